@@ -1,0 +1,63 @@
+// Board and Line: the 4x4 grid as one 64-bit word and one row or column as 16 bits.
+#pragma once
+
+#include <cstdint>
+
+using Board = std::uint64_t;  // cell (r, c) at bits 16r+4c; cell index k = 4r+c at bits 4k
+using Line = std::uint16_t;   // cell i at bits 4i, cell 0 in the low nibble
+using MoveCode = std::int32_t;
+
+enum : MoveCode { move_up = 0, move_down = 1, move_left = 2, move_right = 3 };
+
+constexpr int rank_at(Board b, int k) { return static_cast<int>((b >> (4 * k)) & 0xF); }
+
+constexpr Board with_rank(Board b, int k, int rank) {
+    return b | (static_cast<Board>(rank) << (4 * k));
+}
+
+constexpr Line row_line(Board b, int r) { return static_cast<Line>(b >> (16 * r)); }
+
+// One column moved to the place of column 0: the caller masks with 0x000F000F000F000F.
+constexpr Line pack_column(std::uint64_t x) {
+    return static_cast<Line>(x | (x >> 12) | (x >> 24) | (x >> 36));
+}
+
+constexpr Line column_line(Board b, int c) {
+    return pack_column((b >> (4 * c)) & 0x000F000F000F000FULL);
+}
+
+constexpr std::uint64_t spread_column(Line l) {
+    const std::uint64_t x = l;
+    return (x | (x << 12) | (x << 24) | (x << 36)) & 0x000F000F000F000FULL;
+}
+
+constexpr Line mirror_line(Line l) {
+    return static_cast<Line>((l >> 12) | ((l >> 4) & 0x00F0) | ((l << 4) & 0x0F00) |
+                             ((l << 12) & 0xF000));
+}
+
+// Bit i of the result is set when cell i is empty.
+constexpr unsigned empty_mask(Board b) {
+    // Fold each nibble onto its low bit: a nibble is empty exactly when its bit 0 ends up 0.
+    std::uint64_t x = b | (b >> 1);
+    x |= x >> 2;
+    x = ~x & 0x1111111111111111ULL;
+    // Gather bit 4k to bit k.
+    x = (x | (x >> 3)) & 0x0303030303030303ULL;
+    x = (x | (x >> 6)) & 0x000F000F000F000FULL;
+    x = (x | (x >> 12)) & 0x000000FF000000FFULL;
+    x = (x | (x >> 24)) & 0xFFFFULL;
+    return static_cast<unsigned>(x);
+}
+
+constexpr int empty_cell_count(Board b) { return __builtin_popcount(empty_mask(b)); }
+
+constexpr int max_rank(Board b) {
+    int m = 0;
+    while (b != 0) {
+        const int r = static_cast<int>(b & 0xF);
+        if (r > m) m = r;
+        b >>= 4;
+    }
+    return m;
+}

@@ -1,0 +1,223 @@
+#include "game/console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "game/failure.h"
+
+namespace {
+
+// Standard output, opened at the first write.
+struct Output {
+    int fd = 1;
+    bool opened = false;
+    bool line_flush = false;  // a terminal sees every line at once
+    std::size_t used = 0;
+    char buffer[128];
+};
+Output out;
+
+// Code for "standard output cannot be used at all".
+constexpr int unusable_output = 105;
+
+// Returns 0 when everything was written, the system error number otherwise.
+int drain() {
+    std::size_t done = 0;
+    while (done < out.used) {
+        const ssize_t n = ::write(out.fd, out.buffer + done, out.used - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            // What was not written is dropped, so the error report cannot repeat the failure.
+            out.used = 0;
+            return code;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.used = 0;
+    return 0;
+}
+
+void open_output() {
+    out.opened = true;
+    if (::fcntl(out.fd, F_GETFL) < 0) raise_io_error(unusable_output);
+    out.line_flush = ::isatty(out.fd) != 0;
+}
+
+void check(int code) {
+    if (code != 0) raise_io_error(code);
+}
+
+void put(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (out.used == sizeof out.buffer) check(drain());
+        out.buffer[out.used++] = c;
+    }
+}
+
+std::string read_separator() {
+    std::string sep = ".";
+    if (locale_t loc = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+        const char* radix = ::nl_langinfo_l(RADIXCHAR, loc);
+        if (radix != nullptr && radix[0] != '\0') {
+            // The first character, which may take several bytes in UTF-8.
+            std::size_t len = 1;
+            while ((radix[len] & 0xC0) == 0x80) ++len;
+            sep.assign(radix, len);
+        }
+        ::freelocale(loc);
+    }
+    return sep;
+}
+
+void append_int(std::string& s, std::int32_t v, int width) {
+    const std::string digits = std::to_string(v);
+    if (static_cast<int>(digits.size()) < width) s.append(width - digits.size(), ' ');
+    s += digits;
+}
+
+}  // namespace
+
+const std::string& decimal_separator() {
+    static const std::string sep = read_separator();
+    return sep;
+}
+
+std::string format_fixed(long double value, int decimals) {
+    if (std::isnan(value)) return "Nan";
+    if (std::isinf(value)) return value < 0 ? "-Inf" : "+Inf";
+
+    // 18 significant digits, as d.ddddddddddddddddde+XX.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", value);
+    const bool negative = buf[0] == '-';
+    const char* p = buf + (negative ? 1 : 0);
+    char digits[19];
+    int n = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9') digits[n++] = *p;
+    }
+    const int exponent = std::atoi(p + 1);
+
+    // The value is 0.d1d2...d18 times 10^(exponent + 1); keep the digits left of the place
+    // 10^-decimals, and round the rest away from zero when it is a half or more.
+    int int_digits = exponent + 1;
+    const int keep = int_digits + decimals;
+    std::string kept;  // the kept digits, most significant first
+    if (keep >= 0) {
+        kept.assign(digits, static_cast<std::size_t>(keep < n ? keep : n));
+        if (keep > n) kept.append(static_cast<std::size_t>(keep - n), '0');
+        if (keep < n && digits[keep] >= '5') {
+            int i = keep - 1;
+            while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+            if (i >= 0) {
+                ++kept[i];
+            } else {
+                kept.insert(kept.begin(), '1');
+                ++int_digits;
+            }
+        }
+    }
+    // Pad on the left so that there is at least one integer digit and all the decimals.
+    const int total = (int_digits > 0 ? int_digits : 1) + decimals;
+    if (static_cast<int>(kept.size()) < total) kept.insert(0, total - kept.size(), '0');
+
+    std::string s;
+    if (negative && kept.find_first_not_of('0') != std::string::npos) s += '-';
+    s.append(kept, 0, kept.size() - decimals);
+    if (decimals > 0) {
+        s += decimal_separator();
+        s.append(kept, kept.size() - decimals, decimals);
+    }
+    return s;
+}
+
+std::string format_text(std::string_view format, std::initializer_list<FormatArg> args) {
+    std::string s;
+    auto arg = args.begin();
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        if (c != '%') {
+            s += c;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < format.size() && format[j] == '%') {
+            s += '%';
+            i = j;
+            continue;
+        }
+        int width = 0;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
+            width = width * 10 + (format[j++] - '0');
+        }
+        int precision = -1;
+        if (j < format.size() && format[j] == '.') {
+            precision = 0;
+            ++j;
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
+                precision = precision * 10 + (format[j++] - '0');
+            }
+        }
+        if (j >= format.size() || (format[j] != 'd' && format[j] != 'f')) {
+            s += c;  // not a directive: copied as it stands
+            continue;
+        }
+        i = j;
+        if (arg == args.end()) continue;
+        const FormatArg& a = *arg++;
+        if (format[j] == 'd') {
+            append_int(s, a.is_float ? static_cast<std::int32_t>(a.f) : a.i, width);
+        } else {
+            const std::string text =
+                format_fixed(a.is_float ? a.f : a.i, precision < 0 ? 2 : precision);
+            if (static_cast<int>(text.size()) < width) s.append(width - text.size(), ' ');
+            s += text;
+        }
+    }
+    return s;
+}
+
+void write_line(std::string_view text) {
+    if (!out.opened) open_output();
+    put(text);
+    put("\r\n");
+    if (out.line_flush) check(drain());
+}
+
+void flush_output() {
+    if (out.used > 0) check(drain());
+}
+
+void flush_output_quietly() { drain(); }
+
+void set_output_fd(int fd) {
+    flush_output();
+    out.fd = fd;
+    out.opened = false;
+}
+
+void read_line_from(int fd) {
+    for (;;) {
+        char c;
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            raise_io_error(errno);
+        }
+        if (n == 0 || c == '\n' || c == 26) return;
+    }
+}
+
+void read_line() {
+    // The prompt must be visible before the program blocks, even on a pipe.
+    flush_output();
+    read_line_from(0);
+}

@@ -1,0 +1,22 @@
+// The program's random source (a seed-0 linear congruential generator) and tile placement.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+// The one process-wide generator seed: 0 at start, never reseeded.
+extern std::uint32_t generator_seed;
+
+// A value in 0..n-1: the seed advances once, then the top 32 bits of seed * n.
+std::uint32_t random_below(std::uint32_t n);
+
+// Rank 2 (a 4) with probability 1/9, rank 1 (a 2) otherwise.
+int random_tile_rank();
+
+// Places the tile in the (n+1)-th empty cell in cell-index order, n drawn from the number of
+// empty cells. A full Board is returned unchanged with a message, and nothing is drawn.
+Board insert_tile_rand(std::int32_t rank, Board board);
+
+// The empty Board with two random tiles.
+Board opening_board();
