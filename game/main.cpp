@@ -1,9 +1,6 @@
 // tilemind: plays the sliding-tile merging game by itself and shows its reasoning.
-#include "board/eval.h"
 #include "board/moves.h"
-#include "game/console.h"
-#include "game/fpu.h"
-#include "game/game.h"
+#include "game/program.h"
 
 namespace {
 
@@ -17,12 +14,4 @@ std::int32_t first_legal_move(Board b) {
 
 }  // namespace
 
-int main() {
-    init_fpu();
-    build_move_tables();
-    build_eval_tables();
-    run_game(first_legal_move);
-    read_line();
-    flush_output();
-    return 0;
-}
+int main() { return run_program(first_legal_move); }
