@@ -9,13 +9,17 @@ using MoveCode = std::int32_t;
 
 enum : MoveCode { move_up = 0, move_down = 1, move_left = 2, move_right = 3 };
 
-constexpr int rank_at(Board b, int k) { return static_cast<int>((b >> (4 * k)) & 0xF); }
+constexpr int rank_at(Board b, int k) {
+    return static_cast<int>((b >> (4 * k)) & 0xF);
+}
 
 constexpr Board with_rank(Board b, int k, int rank) {
     return b | (static_cast<Board>(rank) << (4 * k));
 }
 
-constexpr Line row_line(Board b, int r) { return static_cast<Line>(b >> (16 * r)); }
+constexpr Line row_line(Board b, int r) {
+    return static_cast<Line>(b >> (16 * r));
+}
 
 // One column moved to the place of column 0: the caller masks with 0x000F000F000F000F.
 constexpr Line pack_column(std::uint64_t x) {
@@ -50,7 +54,17 @@ constexpr unsigned empty_mask(Board b) {
     return static_cast<unsigned>(x);
 }
 
-constexpr int empty_cell_count(Board b) { return __builtin_popcount(empty_mask(b)); }
+// Bits set in a 16-bit mask, without relying on a popcount instruction.
+constexpr int cell_count(unsigned mask) {
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+}
+
+constexpr int empty_cell_count(Board b) {
+    return cell_count(empty_mask(b));
+}
 
 constexpr int max_rank(Board b) {
     int m = 0;

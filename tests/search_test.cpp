@@ -1,3 +1,5 @@
+#include "search/search.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -30,7 +32,7 @@ const SearchCase search_cases[] = {
 };
 
 class SearchFigures : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         init_fpu();
         build_move_tables();
@@ -48,6 +50,23 @@ TEST_F(SearchFigures, ReferenceSearchGivesTheFigures) {
         EXPECT_EQ(s.moves_tried, c.moves_tried);
         EXPECT_EQ(s.cache_hits, c.cache_hits);
         EXPECT_EQ(s.depth, 0);
+    }
+}
+
+TEST_F(SearchFigures, SearchGivesTheFigures) {
+    SearchMemo memo;
+    for (const bool with_memo : {false, true}) {
+        for (const SearchCase& c : search_cases) {
+            ScoreCache cache;
+            SearchState s{cache};
+            if (with_memo) s.memo = &memo;
+            const float r = rate_move(s, c.move, c.board);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(r), c.rating_bits)
+                << std::hex << c.board << " move " << c.move << ": " << r;
+            EXPECT_EQ(s.moves_tried, c.moves_tried);
+            EXPECT_EQ(s.cache_hits, c.cache_hits);
+            EXPECT_EQ(s.depth, 0);
+        }
     }
 }
 

@@ -1,0 +1,62 @@
+#include "search/choose.h"
+
+#include "board/eval.h"
+#include "board/view.h"
+#include "game/console.h"
+#include "search/search.h"
+#include "search/tick.h"
+
+namespace {
+
+Searcher& main_searcher() {
+    static Searcher searcher;
+    return searcher;
+}
+
+}  // namespace
+
+Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board) {
+    searcher.cache.clear();
+    SearchState state{searcher.cache};
+    state.memo = &searcher.memo;
+    const std::uint32_t t0 = tick_count();
+    const float value = rate_move(state, move, board);
+    const std::uint32_t t1 = tick_count();
+    return Rating{value, state.moves_tried, state.cache_hits, elapsed_ms(t0, t1)};
+}
+
+std::string report_line(MoveCode move, const Rating& r) {
+    return format_text("Move %d: result %f: eval %d moves. (%d Cache hits)",
+                       {move, r.value, r.moves_tried, r.cache_hits}) +
+           "in " + std::to_string(r.ms) + " ms";
+}
+
+std::int32_t best_move(const TurnRatings& ratings) {
+    float best = 0.0f;
+    std::int32_t code = -1;
+    for (MoveCode move = 0; move < 4; ++move) {
+        // Strict: a tie keeps the lower code, and a rating that is not a number never wins.
+        if (ratings[move].value > best) {
+            best = ratings[move].value;
+            code = move;
+        }
+    }
+    return code;
+}
+
+float rate_move_reported(MoveCode move, Board board) {
+    const Rating r = rate_move_timed(main_searcher(), move, board);
+    write_line(report_line(move, r));
+    return r.value;
+}
+
+std::int32_t choose_move(Board board) {
+    show_board(board);
+    write_line(format_text("Current scores: heur %.0f, actual %.0f",
+                           {board_heur(board), board_score(board)}));
+    TurnRatings ratings;
+    for (MoveCode move = 0; move < 4; ++move) {
+        ratings[move].value = rate_move_reported(move, board);
+    }
+    return best_move(ratings);
+}

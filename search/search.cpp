@@ -1,0 +1,139 @@
+#include "search/search.h"
+
+#include "board/eval.h"
+#include "board/moves.h"
+#include "search/constants.h"
+
+namespace {
+
+// The eight line values of a Board, so that the heuristic value of the Board with one new tile
+// comes from four table reads: a tile changes only its row and its column.
+struct LeafBase {
+    Line rows[4];
+    Line cols[4];
+    float row_heur[4];
+    float col_heur[4];
+    float heur;
+
+    explicit LeafBase(Board b) {
+        heur = 100000.0f;
+        for (int i = 0; i < 4; ++i) {
+            rows[i] = row_line(b, i);
+            cols[i] = column_line(b, i);
+            row_heur[i] = heur_line_table[rows[i]];
+            col_heur[i] = heur_line_table[cols[i]];
+            heur += row_heur[i] + col_heur[i];
+        }
+    }
+
+    // board_heur of the Board with a tile of the rank in the empty cell. Every term is a whole
+    // number and all partial sums stay below 2^24, so this equals the eight-line sum exactly.
+    float with_tile(int cell, int rank) const {
+        const int r = cell >> 2;
+        const int c = cell & 3;
+        const Line row = static_cast<Line>(rows[r] | (rank << (4 * c)));
+        const Line col = static_cast<Line>(cols[c] | (rank << (4 * r)));
+        return heur - row_heur[r] - col_heur[c] + heur_line_table[row] + heur_line_table[col];
+    }
+};
+
+float expand_player(SearchState& s, Board board, float probability);
+
+// A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
+float leaf_spawn_sum(Board board, unsigned empty) {
+    const LeafBase base(board);
+    float sum = 0.0f;
+    for (; empty != 0; empty &= empty - 1) {
+        const int i = __builtin_ctz(empty);
+        sum = add_product_rounded(sum, base.with_tile(i, 1), rank1_weight);
+        sum = add_product_rounded(sum, base.with_tile(i, 2), rank2_weight);
+    }
+    return sum;
+}
+
+// A player node that is known not to be cut off.
+inline float child_value(SearchState& s, Board child, float probability, bool leaf,
+                         const LeafBase* base, int cell, int rank) {
+    return leaf ? base->with_tile(cell, rank) : expand_player(s, child, probability);
+}
+
+float spawn_children(SearchState& s, Board board, float probability) {
+    const unsigned empty = empty_mask(board);
+    const int count = cell_count(empty);
+    const float share = div_rounded(probability, count);
+    const float p1 = mul_rounded(share, rank1_weight);
+    const float p2 = mul_rounded(share, rank2_weight);
+    // The children sit at the current depth; p2 <= p1, so a leaf rank-1 child means a leaf
+    // rank-2 child too.
+    const bool deep = s.depth >= depth_bound;
+    const bool leaf1 = deep || p1 < s.prob_floor;
+    const bool leaf2 = deep || p2 < s.prob_floor;
+    if (leaf1) {
+        if (s.memo != nullptr) {
+            if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
+        }
+        const float v = div_rounded(leaf_spawn_sum(board, empty), count);
+        if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
+        return v;
+    }
+    const LeafBase base(board);
+    float sum = 0.0f;
+    for (unsigned e = empty; e != 0; e &= e - 1) {
+        const int i = __builtin_ctz(e);
+        float v = expand_player(s, with_rank(board, i, 1), p1);
+        sum = add_product_rounded(sum, v, rank1_weight);
+        v = child_value(s, with_rank(board, i, 2), p2, leaf2, &base, i, 2);
+        sum = add_product_rounded(sum, v, rank2_weight);
+    }
+    return div_rounded(sum, count);
+}
+
+float expand_player(SearchState& s, Board board, float probability) {
+    const bool cached = s.depth < cache_depth_bound;
+    if (cached) {
+        if (const float* v = s.cache.find(board)) {
+            ++s.cache_hits;
+            return *v;
+        }
+    }
+    const bool frontier = s.depth == depth_bound - 1;
+    if (frontier && s.memo != nullptr) {
+        if (const float* v = s.memo->frontier.find(board)) {
+            s.moves_tried += 4;
+            return *v;
+        }
+    }
+    float best = 0.0f;
+    ++s.depth;
+    for (MoveCode code = 0; code < 4; ++code) {
+        const Board moved = apply_move(board, code);
+        ++s.moves_tried;
+        if (moved != board) {
+            const float v = spawn_children(s, moved, probability);
+            if (v > best) best = v;
+        }
+    }
+    --s.depth;
+    if (cached) s.cache.put(board, best);
+    if (frontier && s.memo != nullptr) s.memo->frontier.put(board, best);
+    return best;
+}
+
+}  // namespace
+
+float player_node(SearchState& s, Board board, float probability) {
+    if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
+    return expand_player(s, board, probability);
+}
+
+float spawn_node(SearchState& s, Board board, float probability) {
+    return spawn_children(s, board, probability);
+}
+
+float rate_move(SearchState& s, MoveCode move, Board board) {
+    const Board moved = apply_move(board, move);
+    if (moved == board) return 0.0f;
+    s.prob_floor = min_probability;
+    const float v = spawn_node(s, moved, 1.0f);
+    return add_rounded(v, rating_offset);
+}

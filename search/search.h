@@ -1,0 +1,26 @@
+// The expectimax search: the rating of one move by depth- and probability-bounded look-ahead.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/score_cache.h"
+#include "search/search_memo.h"
+
+struct SearchState {
+    ScoreCache& cache;       // this rating's cache, empty at the start
+    float prob_floor = 0;    // player nodes below it are rated as leaves
+    std::int32_t depth = 0;  // player nodes being expanded on the current path
+    std::int32_t cache_hits = 0;
+    std::int32_t moves_tried = 0;
+    SearchMemo* memo = nullptr;  // optional; kept by its owner across ratings
+};
+
+// The expected heuristic value after the move, or exactly 0 when the move changes nothing.
+float rate_move(SearchState& state, MoveCode move, Board board);
+
+// The chance node: the average over every empty cell and both ranks of a new tile.
+float spawn_node(SearchState& state, Board board, float probability);
+
+// The max node: the best of the four moves, or the heuristic value once cut off.
+float player_node(SearchState& state, Board board, float probability);

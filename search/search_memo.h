@@ -1,0 +1,50 @@
+// SearchMemo: values that are pure functions of a Board, kept by one searcher across ratings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "board/board.h"
+
+// A direct-mapped table from Board to float: a newer Board simply takes the slot of an older
+// one, so it never grows and never needs clearing.
+class PureMemo {
+  public:
+    explicit PureMemo(int log2_size)
+        : shift_(64 - log2_size), slots_(std::make_unique<Slot[]>(std::size_t{1} << log2_size)) {}
+
+    const float* find(Board b) const {
+        const Slot& s = slots_[slot_of(b)];
+        return s.key == b ? &s.value : nullptr;
+    }
+
+    void put(Board b, float value) { slots_[slot_of(b)] = Slot{b, value}; }
+
+  private:
+    struct Slot {
+        Board key = 0;  // the empty Board is never searched, so 0 marks an unused slot
+        float value = 0;
+    };
+
+    std::size_t slot_of(Board b) const {
+        const std::uint64_t h = (b ^ (b >> 29)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(h >> shift_);
+    }
+
+    int shift_;
+    std::unique_ptr<Slot[]> slots_;
+};
+
+// Both kinds of entry have no side effects on the counters or the cache beyond what the search
+// adds by rule when it uses them:
+// - leaf_spawn: the value of a chance node all of whose children are leaves (by depth or by
+//   probability). Such a node counts nothing and touches no cache, and its value depends on
+//   its Board alone.
+// - frontier: the value of a player node expanded one level above the depth bound. Its
+//   children are such chance nodes, it lies below the cache's depths, and it always tries
+//   exactly four moves, so its value depends on its Board alone.
+struct SearchMemo {
+    PureMemo leaf_spawn{20};
+    PureMemo frontier{18};
+};
