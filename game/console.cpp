@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +25,12 @@ struct Output {
 };
 Output out;
 
-// Code for "standard output cannot be used at all".
-constexpr int unusable_output = 105;
+// A descriptor shared with a non-blocking user is not a failure: wait until it is ready.
+void wait_ready(int fd, short events) {
+    pollfd p{fd, events, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
 
 // Returns 0 when everything was written, the system error number otherwise.
 int drain() {
@@ -34,6 +39,10 @@ int drain() {
         const ssize_t n = ::write(out.fd, out.buffer + done, out.used - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                wait_ready(out.fd, POLLOUT);
+                continue;
+            }
             const int code = errno;
             // What was not written is dropped, so the error report cannot repeat the failure.
             out.used = 0;
@@ -47,7 +56,9 @@ int drain() {
 
 void open_output() {
     out.opened = true;
-    if (::fcntl(out.fd, F_GETFL) < 0) raise_io_error(unusable_output);
+    // Not open, or open only for reading: standard output cannot be used at all.
+    const int flags = ::fcntl(out.fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) raise_io_error(io_output_unusable);
     out.line_flush = ::isatty(out.fd) != 0;
 }
 
@@ -198,6 +209,13 @@ void flush_output() {
 
 void flush_output_quietly() { drain(); }
 
+void close_output() {
+    flush_output();
+    // Some file systems report a lost write only here. After close, EINTR means closed.
+    if (out.opened && ::close(out.fd) != 0 && errno != EINTR) raise_io_error(errno);
+    out.opened = false;
+}
+
 void set_output_fd(int fd) {
     flush_output();
     out.fd = fd;
@@ -210,6 +228,10 @@ void read_line_from(int fd) {
         const ssize_t n = ::read(fd, &c, 1);
         if (n < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                wait_ready(fd, POLLIN);
+                continue;
+            }
             raise_io_error(errno);
         }
         if (n == 0 || c == '\n' || c == 26) return;

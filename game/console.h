@@ -38,6 +38,10 @@ void flush_output();
 // Writes out the buffer without raising: for the error report, which must not recurse.
 void flush_output_quietly();
 
+// Writes out the buffer and closes standard output, so that a write that the system reports
+// only at close is not lost; a failure is an unhandled error. The last output of the program.
+void close_output();
+
 // Sends later output to another descriptor (after writing out the buffer): for tests and tools.
 void set_output_fd(int fd);
 

@@ -2,51 +2,170 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <new>
 
 #include "game/console.h"
 
 namespace {
 
-const char* kind_name(ErrorKind kind) {
-    switch (kind) {
-        case ErrorKind::io_error: return "EInOutError";
-        case ErrorKind::out_of_memory: return "EOutOfMemory";
-        case ErrorKind::invalid_operation: return "EInvalidOp";
-        case ErrorKind::division_by_zero: return "EZeroDivide";
-        case ErrorKind::overflow: return "EOverflow";
+// A text assembled in a fixed buffer: the report must work with the heap exhausted.
+class ReportText {
+  public:
+    void add(std::string_view s) {
+        const std::size_t n = s.size() < room() ? s.size() : room();
+        std::memcpy(buf_ + used_, s.data(), n);
+        used_ += n;
     }
-    return "Exception";
+    void add_hex(std::uintptr_t v) {
+        char digits[2 * sizeof v];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[v & 0xF];
+            v >>= 4;
+        } while (v != 0);
+        add("0x");
+        while (n > 0) add(std::string_view(&digits[--n], 1));
+    }
+    std::string_view view() const { return {buf_, used_}; }
+
+  private:
+    std::size_t room() const { return sizeof buf_ - used_; }
+    char buf_[1024];
+    std::size_t used_ = 0;
+};
+
+// The name of the program's file, as the system knows it (links resolved).
+std::string_view module_name(char (&buf)[512]) {
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+    if (n <= 0 || static_cast<std::size_t>(n) == sizeof buf) {
+        return program_invocation_short_name;
+    }
+    std::string_view path(buf, static_cast<std::size_t>(n));
+    if (path.ends_with(" (deleted)")) path.remove_suffix(10);
+    return path.substr(path.rfind('/') + 1);
+}
+
+void write_all(int fd, std::string_view s) {
+    while (!s.empty()) {
+        const ssize_t n = ::write(fd, s.data(), s.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to tell
+        s.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::atomic<bool> reporting{false};
+thread_local bool reporting_here = false;
+
+[[noreturn]] void report_out_of_memory() {
+    raise_unhandled(ErrorKind::out_of_memory, "Out of memory", __builtin_return_address(0));
 }
 
 }  // namespace
 
-void raise_unhandled(ErrorKind kind, std::string_view message, const void* address) {
-    flush_output_quietly();
-    char head[256];
-    std::snprintf(head, sizeof head, "Exception %s in module %s at %p.\n", kind_name(kind),
-                  program_invocation_short_name, address);
-    std::string text = head;
-    text += message;
-    if (message.empty() || message.back() != '.') text += '.';
-    text += '\n';
-    [[maybe_unused]] const ssize_t n = ::write(2, text.data(), text.size());
-    std::_Exit(1);
+std::string_view error_kind_name(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::io_error:
+            return "IOError";
+        case ErrorKind::out_of_memory:
+            return "OutOfMemory";
+        case ErrorKind::invalid_operation:
+            return "InvalidFloatOperation";
+        case ErrorKind::division_by_zero:
+            return "FloatDivisionByZero";
+        case ErrorKind::overflow:
+            return "FloatOverflow";
+        case ErrorKind::integer_division_by_zero:
+            return "IntegerDivisionByZero";
+        case ErrorKind::floating_point_error:
+            return "FloatingPointError";
+    }
+    return "UnknownError";
 }
 
-std::string io_error_message(int code) {
-    switch (code) {
-        case ENOENT: return "The specified file was not found";
-        case EMFILE: return "Too many open files";
-        case EACCES: return "File access denied";
-        case ENOSPC: return "Disk full";
-        default: return "I/O error " + std::to_string(code);
+void raise_unhandled(ErrorKind kind, std::string_view message, const void* address) {
+    if (reporting.exchange(true)) {
+        // A failure while reporting in this thread: the report is already under way or lost.
+        if (reporting_here) ::_exit(1);
+        // Another thread reports and ends the process.
+        for (;;) ::pause();
     }
+    reporting_here = true;
+
+    // Output already written by the program must not be lost; a failure here is dropped.
+    flush_output_quietly();
+
+    char module_buf[512];
+    ReportText text;
+    text.add("Exception ");
+    text.add(error_kind_name(kind));
+    text.add(" in module ");
+    text.add(module_name(module_buf));
+    text.add(" at ");
+    text.add_hex(reinterpret_cast<std::uintptr_t>(address));
+    text.add(".\n");
+    text.add(message);
+    if (!message.ends_with('.')) text.add(".");
+    text.add("\n");
+    write_all(2, text.view());
+    ::_exit(1);
+}
+
+ErrorMessage io_error_message(int code) {
+    // Only system errors of the same meaning get a fixed text; errno 5 (EIO), for one, is not an
+    // access failure, and 101, 100 and 106 are network errors on Linux.
+    std::string_view fixed;
+    switch (code) {
+        case ENOENT:
+            fixed = "The specified file was not found";
+            break;
+        case EMFILE:
+        case ENFILE:
+            fixed = "Too many open files";
+            break;
+        case EACCES:
+            fixed = "File access denied";
+            break;
+        case ENOSPC:
+            fixed = "Disk full";
+            break;
+        default:
+            break;
+    }
+    ErrorMessage m{};
+    if (!fixed.empty()) {
+        std::memcpy(m.text, fixed.data(), fixed.size());
+        m.size = fixed.size();
+        return m;
+    }
+    // "I/O error N", the number written without the heap.
+    constexpr std::string_view prefix = "I/O error ";
+    std::memcpy(m.text, prefix.data(), prefix.size());
+    m.size = prefix.size();
+    long long v = code;
+    if (v < 0) {
+        m.text[m.size++] = '-';
+        v = -v;
+    }
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) m.text[m.size++] = digits[--n];
+    return m;
 }
 
 void raise_io_error(int code) {
-    raise_unhandled(ErrorKind::io_error, io_error_message(code), __builtin_return_address(0));
+    const ErrorMessage m = io_error_message(code);
+    raise_unhandled(ErrorKind::io_error, m.view(), __builtin_return_address(0));
+}
+
+void install_out_of_memory_report() {
+    std::set_new_handler(report_out_of_memory);
 }

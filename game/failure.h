@@ -1,17 +1,44 @@
 // The unhandled-error report: buffered output written out, two lines on stderr, exit code 1.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
-enum class ErrorKind { io_error, out_of_memory, invalid_operation, division_by_zero, overflow };
+enum class ErrorKind {
+    io_error,
+    out_of_memory,
+    invalid_operation,
+    division_by_zero,
+    overflow,
+    integer_division_by_zero,
+    floating_point_error,
+};
 
-// Writes out buffered output, then "Exception <kind> in module <program> at <address>." and the
-// message (with a final "." added when it lacks one) on standard error, and exits with code 1.
+// The name that the first report line gives the kind.
+std::string_view error_kind_name(ErrorKind kind);
+
+// Writes out buffered output, then "Exception <kind> in module <program file> at <address>."
+// and the message (with a final "." added when it lacks one) on standard error, and exits with
+// code 1. Needs no heap and may be called from a signal handler or from any thread: the first
+// failure is reported, a later one in another thread waits for the exit.
 [[noreturn]] void raise_unhandled(ErrorKind kind, std::string_view message, const void* address);
 
-// The I/O error report for a system error number (errno), or 105 for an unusable stdout.
+// The code of an I/O error when standard output cannot be used at all (not open, or read-only).
+inline constexpr int io_output_unusable = 105;
+
+// The I/O error report for a system error number (errno), or io_output_unusable.
 [[noreturn]] void raise_io_error(int code);
 
-// The message of an I/O error: a fixed text for the codes that have one, "I/O error N" else.
-std::string io_error_message(int code);
+// A message held in place, so that building one needs no heap.
+struct ErrorMessage {
+    char text[40];
+    std::size_t size;
+    std::string_view view() const { return {text, size}; }
+};
+
+// The message of an I/O error: the fixed text for a system error of that meaning, else
+// "I/O error N" with the number.
+ErrorMessage io_error_message(int code);
+
+// An allocation that fails anywhere, in any thread, ends in the "Out of memory" report.
+void install_out_of_memory_report();

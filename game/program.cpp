@@ -1,16 +1,28 @@
 #include "game/program.h"
 
+#include <signal.h>
+
 #include "board/eval.h"
 #include "board/moves.h"
 #include "game/console.h"
+#include "game/failure.h"
 #include "game/fpu.h"
 
-int run_program(MoveChooser chooser) {
+void init_process() {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
+    install_out_of_memory_report();
+    install_fpu_trap_report();
     init_fpu();
+}
+
+int run_program(MoveChooser chooser) {
+    init_process();
     build_move_tables();
     build_eval_tables();
     run_game(chooser);
     read_line();
-    flush_output();
+    // Whatever is still buffered, and a failure that shows only at close, must not end in 0.
+    close_output();
     return 0;
 }

@@ -3,6 +3,13 @@
 
 #include "game/game.h"
 
-// Sets up the floating-point unit, builds the tables, plays one game, waits for one line of
-// standard input and returns the exit code 0. Failures end the process with the error report.
+// The process set-up that every failure depends on: a closed pipe or a file-size limit is a
+// failed write rather than a silent death, an allocation failure and a floating-point trap end
+// in the unhandled-error report, and the floating-point unit runs with its precision, rounding
+// and traps. Called once, first thing.
+void init_process();
+
+// Sets up the process, builds the tables, plays one game, waits for one line of standard input,
+// writes out and closes standard output and returns the exit code 0. Failures end the process
+// with the error report and exit code 1.
 int run_program(MoveChooser chooser);
