@@ -21,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -152,11 +151,14 @@ std::string base_name(const char* path) {
     return p.substr(p.rfind('/') + 1);
 }
 
-// The report with its address masked, for exact comparison of the rest.
-std::string masked(const std::string& err) {
-    static const std::regex address(" at 0x[0-9a-f]+\\.\n");
-    return std::regex_replace(err, address, " at ADDRESS.\n",
-                              std::regex_constants::format_first_only);
+// The report with the address of its first line masked, for exact comparison of the rest.
+std::string masked(std::string err) {
+    const std::size_t at = err.find(" at 0x");
+    const std::size_t end = err.find(".\n", at);
+    if (at == std::string::npos || end == std::string::npos) return err;
+    const std::size_t digits = at + 6;
+    if (end == digits || err.find_first_not_of("0123456789abcdef", digits) != end) return err;
+    return err.replace(at + 4, end - (at + 4), "ADDRESS");
 }
 
 std::string report(const std::string& kind, const std::string& module, const std::string& text) {
