@@ -1,0 +1,149 @@
+#include "game/console.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "capture.h"
+
+namespace {
+
+// The expected texts are written with "." and compared in whatever locale the tests run in.
+std::string localised(std::string s) {
+    const std::size_t dot = s.find('.');
+    if (dot != std::string::npos) s.replace(dot, 1, decimal_separator());
+    return s;
+}
+
+TEST(FormatText, Integers) {
+    struct Case {
+        const char* format;
+        std::int32_t value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%4d", 0, "   0"},
+        {"%4d", 16384, "16384"},
+        {"%4d", -5, "  -5"},
+        {"%4d", -1234, "-1234"},
+        {"%d", 0, "0"},
+        {"%d", -123, "-123"},
+        {"%d", INT32_MIN, "-2147483648"},
+        {"%d", INT32_MAX, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_text(c.format, {c.value}), c.text) << c.format << " " << c.value;
+    }
+}
+
+// Halves go away from zero, but only after the value has been cut to 18 significant digits:
+// a value just short of a half that those digits round up to it is rounded up as well.
+TEST(FormatText, FixedNotation) {
+    struct Case {
+        const char* format;
+        long double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"%.0f", 1234.5L, "1235"},
+        {"%.0f", -0.4L, "0"},
+        {"%.0f", 2.5L, "3"},
+        {"%.0f", -2.5L, "-3"},
+        {"%.0f", 0.5L, "1"},
+        {"%.0f", -0.5L, "-1"},
+        {"%.0f", 9.5L, "10"},
+        {"%.0f", -99.5L, "-100"},
+        {"%.0f", -0.0L, "0"},
+        {"%.0f", 916.0L, "916"},
+        {"%f", 1234.5L, "1234.50"},
+        {"%f", 0.1f, "0.10"},
+        {"%f", 0.125L, "0.13"},
+        {"%f", 491947.65625f, "491947.66"},
+        {"%f", 496241.90625f, "496241.91"},
+        {"%f", 0.000001f, "0.00"},
+        {"%f", 0.0L, "0.00"},
+        {"%f", -1234.5L, "-1234.50"},
+        {"%f", -0.004L, "0.00"},
+        {"%f", -0.005L, "-0.01"},
+        {"%f", 9.995L, "10.00"},
+        {"%f", 999.995L, "1000.00"},
+        {"%f", -99.995L, "-100.00"},
+        // As a double 9.995 is 9.99499999999999921..., which 18 digits keep below the half.
+        {"%f", 9.995, "9.99"},
+        // 0.125 - 2^-66 is 0.12499999999999999998...: 18 digits make it 0.125.
+        {"%f", 0.125L - 0x1p-66L, "0.13"},
+        {"%f", 123456789012.345L, "123456789012.35"},
+        {"%f", 1e-30L, "0.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_text(c.format, {c.value}), localised(c.text))
+            << c.format << " " << static_cast<double>(c.value);
+    }
+}
+
+TEST(FormatText, DirectivesTakeTheArgumentsInOrder) {
+    EXPECT_EQ(format_text("Move %d , current score=%.0f, %d", {1, 4.0f, 0}),
+              "Move 1 , current score=4, 0");
+    EXPECT_EQ(format_text("%4d %4d %4d %4d", {2, 0, 8, 1024}), "   2    0    8 1024");
+    EXPECT_EQ(format_text("Move %d: result %f: eval %d moves.", {3, 496241.90625f, 5644}),
+              localised("Move 3: result 496241.91: eval 5644 moves."));
+    EXPECT_EQ(format_text("no directive", {}), "no directive");
+}
+
+TEST(WriteLine, EndsEveryLineWithCrLf) {
+    OutputCapture out;
+    write_line("abc");
+    write_line("");
+    write_line("d");
+    EXPECT_EQ(out.text(), "abc\r\n\r\nd\r\n");
+}
+
+// Not a terminal: the buffer goes out only when it is full.
+TEST(WriteLine, FileOutputIsWrittenIn128ByteBlocks) {
+    OutputCapture out;
+    const std::string line(60, 'x');
+    write_line(line);
+    write_line(line);
+    EXPECT_EQ(out.written(), "");
+    write_line(line);
+    const std::string all = line + "\r\n" + line + "\r\n" + line + "\r\n";
+    EXPECT_EQ(out.written(), all.substr(0, 128));
+    EXPECT_EQ(out.text(), all);
+}
+
+// Feeds the bytes through a closed pipe to read_line_from and returns what it left unread.
+std::string left_after_read_line(const std::string& input) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "pipe failed";
+    const bool fed =
+        ::write(fds[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    ::close(fds[1]);
+    read_line_from(fds[0]);
+    std::string left;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) left.append(buf, n);
+    ::close(fds[0]);
+    return fed ? left : "write failed";
+}
+
+TEST(ReadLine, ConsumesOneLineAndNoMore) {
+    struct Case {
+        const char* input;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"abc\r\ndef\n", "def\n"},
+        {"\nx", "x"},
+        {"ab\x1a"
+         "cd\n",
+         "cd\n"},  // Ctrl+Z ends the line
+        {"no line break", ""},
+        {"", ""},  // end of input returns at once
+    };
+    for (const Case& c : cases) EXPECT_EQ(left_after_read_line(c.input), c.left) << c.input;
+}
+
+}  // namespace
