@@ -1,7 +1,9 @@
-// Moves tried per second of the search against its literal transcription, on fixed Boards.
+// Moves tried per second of the search against its literal transcription, on fixed Boards:
+// the opening and crowded Boards of the tests, and Boards of the game at several stages.
 #include <benchmark/benchmark.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "board/eval.h"
 #include "board/moves.h"
@@ -17,9 +19,9 @@ struct Position {
 };
 
 const Position positions[] = {
-    {0x10002, move_down},
-    {0x10002, move_right},
-    {0x3434434334343403, move_up},
+    {0x10002, move_down},          {0x10002, move_right},           {0x3434434334343403, move_up},
+    {0x107000810373369, move_up},  {0x10000110447b, move_left},     {0x211b123500440009, move_down},
+    {0x10140026025a027b, move_up}, {0x213c003801160000, move_left},
 };
 
 void report(benchmark::State& st, std::int64_t moves) {
@@ -27,7 +29,7 @@ void report(benchmark::State& st, std::int64_t moves) {
         benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
 }
 
-void BM_reference(benchmark::State& st) {
+void BM_literal(benchmark::State& st) {
     const Position& p = positions[st.range(0)];
     std::int64_t moves = 0;
     for (auto _ : st) {
@@ -39,37 +41,28 @@ void BM_reference(benchmark::State& st) {
     report(st, moves);
 }
 
+// Each rating starts from nothing: an empty cache and an empty memo, so only what the memo
+// saves within one rating counts here (the game also reuses it across ratings).
 void BM_search(benchmark::State& st) {
     const Position& p = positions[st.range(0)];
-    std::int64_t moves = 0;
-    for (auto _ : st) {
-        ScoreCache cache;
-        SearchState s{cache};
-        benchmark::DoNotOptimize(rate_move(s, p.move, p.board));
-        moves += s.moves_tried;
-    }
-    report(st, moves);
-}
-
-// The real search as the game runs it: cache memory and frontier memo kept across ratings.
-void BM_search_kept(benchmark::State& st) {
-    const Position& p = positions[st.range(0)];
     ScoreCache cache;
-    SearchMemo memo;
     std::int64_t moves = 0;
     for (auto _ : st) {
+        st.PauseTiming();
         cache.clear();
+        auto memo = std::make_unique<SearchMemo>();
+        st.ResumeTiming();
         SearchState s{cache};
-        s.memo = &memo;
+        s.memo = memo.get();
         benchmark::DoNotOptimize(rate_move(s, p.move, p.board));
         moves += s.moves_tried;
     }
     report(st, moves);
 }
 
-BENCHMARK(BM_reference)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_search)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_search_kept)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+constexpr int position_count = sizeof positions / sizeof positions[0];
+BENCHMARK(BM_literal)->DenseRange(0, position_count - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search)->DenseRange(0, position_count - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,12 +30,34 @@ inline Board move_columns(Board b, const MoveTable& t) {
     return r;
 }
 
+// The four moves at once, in code order: each Line is extracted once for two directions.
+inline void apply_all_moves(Board b, Board (&out)[4]) {
+    Board up = b, down = b, left = b, right = b;
+    for (int i = 0; i < 4; ++i) {
+        const Line col = column_line(b, i);
+        up ^= up_delta[col] << (4 * i);
+        down ^= down_delta[col] << (4 * i);
+        const Line row = row_line(b, i);
+        left ^= left_delta[row] << (16 * i);
+        right ^= right_delta[row] << (16 * i);
+    }
+    out[move_up] = up;
+    out[move_down] = down;
+    out[move_left] = left;
+    out[move_right] = right;
+}
+
 inline Board apply_move(Board b, MoveCode code) {
     switch (code) {
-        case move_up: return move_columns(b, up_delta);
-        case move_down: return move_columns(b, down_delta);
-        case move_left: return move_rows(b, left_delta);
-        case move_right: return move_rows(b, right_delta);
-        default: return 0;
+        case move_up:
+            return move_columns(b, up_delta);
+        case move_down:
+            return move_columns(b, down_delta);
+        case move_left:
+            return move_rows(b, left_delta);
+        case move_right:
+            return move_rows(b, right_delta);
+        default:
+            return 0;
     }
 }

@@ -3,6 +3,7 @@
 #include "board/eval.h"
 #include "board/view.h"
 #include "game/console.h"
+#include "search/rating_pool.h"
 #include "search/search.h"
 #include "search/tick.h"
 
@@ -13,7 +14,28 @@ Searcher& main_searcher() {
     return searcher;
 }
 
+RatingPool& pool() {
+    static RatingPool workers;
+    return workers;
+}
+
 }  // namespace
+
+bool rate_at_once() {
+    static const bool at_once = std::thread::hardware_concurrency() > 1;
+    return at_once;
+}
+
+void rate_all(Board board, bool at_once, TurnRatings& ratings) {
+    if (at_once) {
+        pool().start(board);
+        for (MoveCode move = 0; move < 4; ++move) ratings[move] = pool().wait(move);
+    } else {
+        for (MoveCode move = 0; move < 4; ++move) {
+            ratings[move] = rate_move_timed(main_searcher(), move, board);
+        }
+    }
+}
 
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board) {
     searcher.cache.clear();
@@ -55,8 +77,17 @@ std::int32_t choose_move(Board board) {
     write_line(format_text("Current scores: heur %.0f, actual %.0f",
                            {board_heur(board), board_score(board)}));
     TurnRatings ratings;
-    for (MoveCode move = 0; move < 4; ++move) {
-        ratings[move].value = rate_move_reported(move, board);
+    if (rate_at_once()) {
+        // Each line is written as soon as its rating and those before it are done.
+        pool().start(board);
+        for (MoveCode move = 0; move < 4; ++move) {
+            ratings[move] = pool().wait(move);
+            write_line(report_line(move, ratings[move]));
+        }
+    } else {
+        for (MoveCode move = 0; move < 4; ++move) {
+            ratings[move].value = rate_move_reported(move, board);
+        }
     }
     return best_move(ratings);
 }

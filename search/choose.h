@@ -34,6 +34,14 @@ std::string report_line(MoveCode move, const Rating& rating);
 // The code with the strictly highest rating, the lower code on a tie; -1 if none is above 0.
 std::int32_t best_move(const TurnRatings& ratings);
 
+// The four ratings of a Board: at the same time on a pool of workers, or one after another.
+// The ratings and counters are the same either way; only the milliseconds differ.
+void rate_all(Board board, bool at_once, TurnRatings& ratings);
+
+// Whether choose_move rates at the same time: when the machine has more than one hardware
+// thread.
+bool rate_at_once();
+
 // Rates one move, writes its report line and returns the rating.
 float rate_move_reported(MoveCode move, Board board);
 

@@ -76,6 +76,14 @@ float spawn_children(SearchState& s, Board board, float probability) {
         if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
         return v;
     }
+    if (s.depth < cache_depth_bound) {
+        // The children look themselves up in the cache first: start those reads together.
+        for (unsigned e = empty; e != 0; e &= e - 1) {
+            const int i = __builtin_ctz(e);
+            s.cache.prefetch(with_rank(board, i, 1));
+            if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
+        }
+    }
     const LeafBase base(board);
     float sum = 0.0f;
     for (unsigned e = empty; e != 0; e &= e - 1) {
@@ -103,13 +111,19 @@ float expand_player(SearchState& s, Board board, float probability) {
             return *v;
         }
     }
+    Board moved[4];
+    apply_all_moves(board, moved);
+    if (s.memo != nullptr) {
+        // Most chance nodes below have only leaves and are answered by the memo: start the
+        // memory reads of all four at once.
+        for (const Board m : moved) s.memo->leaf_spawn.prefetch(m);
+    }
     float best = 0.0f;
     ++s.depth;
     for (MoveCode code = 0; code < 4; ++code) {
-        const Board moved = apply_move(board, code);
         ++s.moves_tried;
-        if (moved != board) {
-            const float v = spawn_children(s, moved, probability);
+        if (moved[code] != board) {
+            const float v = spawn_children(s, moved[code], probability);
             if (v > best) best = v;
         }
     }

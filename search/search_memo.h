@@ -21,6 +21,8 @@ class PureMemo {
 
     void put(Board b, float value) { slots_[slot_of(b)] = Slot{b, value}; }
 
+    void prefetch(Board b) const { __builtin_prefetch(&slots_[slot_of(b)]); }
+
   private:
     struct Slot {
         Board key = 0;  // the empty Board is never searched, so 0 marks an unused slot
@@ -45,6 +47,6 @@ class PureMemo {
 //   children are such chance nodes, it lies below the cache's depths, and it always tries
 //   exactly four moves, so its value depends on its Board alone.
 struct SearchMemo {
-    PureMemo leaf_spawn{20};
-    PureMemo frontier{18};
+    PureMemo leaf_spawn{16};
+    PureMemo frontier{16};
 };
