@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 
 #include "board/eval.h"
 #include "board/moves.h"
 #include "game/fpu.h"
+#include "game/random.h"
+#include "search/choose.h"
 #include "search/reference_search.h"
 
 namespace {
@@ -67,6 +70,114 @@ TEST_F(SearchFigures, SearchGivesTheFigures) {
             EXPECT_EQ(s.cache_hits, c.cache_hits);
             EXPECT_EQ(s.depth, 0);
         }
+    }
+}
+
+TEST_F(SearchFigures, ProbabilityAtTheFloorIsExpandedAndBelowItIsALeaf) {
+    const Board board = 0x10002;
+    const float floor = 0.001f;
+    ScoreCache cache;
+    SearchState at{cache};
+    at.prob_floor = floor;
+    player_node(at, board, floor);
+    EXPECT_GT(at.moves_tried, 0);
+
+    cache.clear();
+    SearchState below{cache};
+    below.prob_floor = floor;
+    const float v = player_node(below, board, std::nextafter(floor, 0.0f));
+    EXPECT_EQ(v, board_heur(board));
+    EXPECT_EQ(below.moves_tried, 0);
+    EXPECT_EQ(cache.size(), 0u);
+}
+
+// Below depth 6 a second visit is a cache hit; at depths 6 and 7 the Board is expanded again
+// each time and the cache is neither read nor written, memo or not.
+TEST_F(SearchFigures, OnlyNodesBelowDepthSixUseTheCache) {
+    const Board board = 0x0000001200210312;
+    SearchMemo memo;
+    for (const bool with_memo : {false, true}) {
+        for (const std::int32_t depth : {5, 6, 7}) {
+            ScoreCache cache;
+            SearchState s{cache};
+            s.prob_floor = 0.0001f;
+            s.depth = depth;
+            if (with_memo) s.memo = &memo;
+            const float first = player_node(s, board, 0.5f);
+            const std::int32_t tried = s.moves_tried;
+            const float second = player_node(s, board, 0.5f);
+            EXPECT_EQ(first, second);
+            EXPECT_EQ(s.depth, depth);
+            if (depth < 6) {
+                EXPECT_EQ(s.cache_hits, 1) << depth;
+                EXPECT_EQ(s.moves_tried, tried) << depth;
+                EXPECT_GT(cache.size(), 0u);
+            } else {
+                EXPECT_EQ(s.cache_hits, 0) << depth;
+                EXPECT_EQ(s.moves_tried, 2 * tried) << depth;
+                EXPECT_EQ(cache.size(), 0u) << depth;
+            }
+            if (depth == 7) {
+                EXPECT_EQ(tried, 4);
+            }
+        }
+    }
+}
+
+TEST(ScoreCache, FindsWhatWasPutReplacesAndEmptiesOnClear) {
+    constexpr Board step = 0x10001;
+    ScoreCache cache;
+    EXPECT_EQ(cache.find(1), nullptr);
+    // Enough entries to make the table grow several times.
+    for (Board b = 1; b <= 50000; ++b) cache.put(b * step, static_cast<float>(b));
+    cache.put(step * 7, -1.0f);
+    EXPECT_EQ(cache.size(), 50000u);
+    for (Board b = 1; b <= 50000; ++b) {
+        const float* v = cache.find(b * step);
+        ASSERT_NE(v, nullptr) << b;
+        EXPECT_EQ(*v, b == 7 ? -1.0f : static_cast<float>(b));
+    }
+    EXPECT_EQ(cache.find(step * 50001), nullptr);
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.find(step), nullptr);
+    cache.put(step, 3.0f);
+    EXPECT_EQ(*cache.find(step), 3.0f);
+    EXPECT_EQ(cache.find(2 * step), nullptr);
+}
+
+void expect_same_as_literal(Searcher& searcher, Board board) {
+    for (MoveCode move = 0; move < 4; ++move) {
+        std::unordered_map<Board, float> literal_cache;
+        ReferenceState literal{literal_cache};
+        const float expected = reference_rate_move(literal, move, board);
+        const Rating r = rate_move_timed(searcher, move, board);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(r.value), std::bit_cast<std::uint32_t>(expected))
+            << std::hex << board << " move " << move;
+        EXPECT_EQ(r.moves_tried, literal.moves_tried) << std::hex << board << " move " << move;
+        EXPECT_EQ(r.cache_hits, literal.cache_hits) << std::hex << board << " move " << move;
+    }
+}
+
+// One Searcher for all: its memo carries over from rating to rating, as in the game.
+TEST_F(SearchFigures, SearchMatchesTheLiteralSearchOnGameBoards) {
+    Searcher searcher;
+    // Boards of the game at several stages, crowded and open.
+    for (const Board b :
+         {Board{0x107000810373369}, Board{0x10000110447b}, Board{0x211b123500440009},
+          Board{0x10140026025a027b}, Board{0x213c003801160000}, Board{0x3434434334343403}}) {
+        expect_same_as_literal(searcher, b);
+    }
+    // The first turns of the game, played by the literal search's choice.
+    generator_seed = 0;
+    Board board = opening_board();
+    for (int turn = 0; turn < 12; ++turn) {
+        expect_same_as_literal(searcher, board);
+        TurnRatings ratings;
+        rate_all(board, false, ratings);
+        const std::int32_t code = best_move(ratings);
+        ASSERT_GE(code, 0);
+        board = insert_tile_rand(random_tile_rank(), apply_move(board, code));
     }
 }
 
