@@ -1,0 +1,132 @@
+#include "subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> child_environment(const RunOptions& options) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool dropped = options.set_env.count(name) != 0;
+        for (const std::string& u : options.unset_env) dropped = dropped || u == name;
+        if (!dropped) env.push_back(entry);
+    }
+    for (const auto& [name, value] : options.set_env) env.push_back(name + "=" + value);
+    return env;
+}
+
+// Makes fd the descriptor `target` of the child, open across exec.
+bool place(int fd, int target) {
+    if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, target) == target;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_child(const char* path, char* const* argv, char* const* env, int in, int out,
+                             int err) {
+    if (!place(in, 0) || !place(out, 1) || !place(err, 2)) ::_exit(127);
+    // The test ignores SIGPIPE for itself; the program under test gets the default back.
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execve(path, argv, env);
+    ::_exit(127);
+}
+
+void close_all(std::initializer_list<int> fds) {
+    for (const int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+}  // namespace
+
+RunResult run_process(const std::string& path, const RunOptions& options) {
+    RunResult result;
+    // A child that exits before it has read all its input must not kill the test.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    const std::vector<std::string> env_strings = child_environment(options);
+    std::vector<char*> env;
+    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (options.stdin_file) {
+        in[0] = ::open(options.stdin_file->c_str(), O_RDONLY | O_CLOEXEC);
+    } else if (::pipe2(in, O_CLOEXEC) != 0) {
+        in[0] = -1;
+    }
+    if (options.stdout_file) {
+        out[1] =
+            ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else if (::pipe2(out, O_CLOEXEC) != 0) {
+        out[1] = -1;
+    }
+    if (::pipe2(err, O_CLOEXEC) != 0) err[1] = -1;
+    const pid_t pid = in[0] >= 0 && out[1] >= 0 && err[1] >= 0 ? ::fork() : -1;
+    if (pid == 0) exec_child(path.c_str(), argv.data(), env.data(), in[0], out[1], err[1]);
+    close_all({in[0], out[1], err[1]});
+    if (pid < 0) {
+        close_all({in[1], out[0], err[0]});
+        result.err = "tilemind tests: could not start " + path;
+        return result;
+    }
+
+    // Feed stdin and drain stdout and stderr together, so that no pipe fills up and blocks.
+    // Non-blocking, so that a large input cannot stall the loop while the child waits for us.
+    std::size_t fed = 0;
+    if (in[1] >= 0) ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (in[1] >= 0 && options.input.empty()) ::close(in[1]), in[1] = -1;
+    while (in[1] >= 0 || out[0] >= 0 || err[0] >= 0) {
+        pollfd fds[3] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents != 0) {
+            const ssize_t n =
+                ::write(in[1], options.input.data() + fed, options.input.size() - fed);
+            if (n > 0) fed += static_cast<std::size_t>(n);
+            const bool failed = n < 0 && errno != EAGAIN && errno != EINTR;
+            if (failed || fed == options.input.size()) ::close(in[1]), in[1] = -1;
+        }
+        int* const readers[2] = {&out[0], &err[0]};
+        std::string* const sinks[2] = {&result.out, &result.err};
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i + 1].revents == 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(*readers[i], buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(*readers[i]);
+                *readers[i] = -1;
+            }
+        }
+        if (result.out.size() >= options.stdout_limit) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    close_all({in[1], out[0], err[0]});
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
