@@ -73,11 +73,15 @@ float rate_move_reported(MoveCode move, Board board) {
 }
 
 std::int32_t choose_move(Board board) {
+    return choose_move_rated(board, rate_at_once());
+}
+
+std::int32_t choose_move_rated(Board board, bool at_once) {
     show_board(board);
     write_line(format_text("Current scores: heur %.0f, actual %.0f",
                            {board_heur(board), board_score(board)}));
     TurnRatings ratings;
-    if (rate_at_once()) {
+    if (at_once) {
         // Each line is written as soon as its rating and those before it are done.
         pool().start(board);
         for (MoveCode move = 0; move < 4; ++move) {

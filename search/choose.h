@@ -45,5 +45,9 @@ bool rate_at_once();
 // Rates one move, writes its report line and returns the rating.
 float rate_move_reported(MoveCode move, Board board);
 
-// The chooser of the game: the grid, both scores, the four report lines, the best move.
+// The chooser of the game: the grid, both scores, the four report lines, the best move. The
+// ratings run at the same time when the machine has more than one hardware thread.
 std::int32_t choose_move(Board board);
+
+// choose_move with the ratings at the same time or one after another, as asked.
+std::int32_t choose_move_rated(Board board, bool at_once);

@@ -1,0 +1,136 @@
+#include "search/choose.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "board/eval.h"
+#include "board/moves.h"
+#include "capture.h"
+#include "game/fpu.h"
+#include "game/game.h"
+#include "game/random.h"
+#include "search/tick.h"
+#include "subprocess.h"
+
+namespace {
+
+TurnRatings with_values(float a, float b, float c, float d) {
+    TurnRatings r;
+    r[0].value = a;
+    r[1].value = b;
+    r[2].value = c;
+    r[3].value = d;
+    return r;
+}
+
+TEST(BestMove, StrictlyHighestWinsTheLowerCodeOnATieAndNoneAboveZeroIsMinusOne) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        TurnRatings ratings;
+        std::int32_t code;
+    } cases[] = {
+        {with_values(0, 491947.65625f, 0, 496241.90625f), 3},
+        {with_values(0, 5, 5, 1), 1},  // a tie keeps the lower code
+        {with_values(7, 7, 7, 7), 0},
+        {with_values(0, 0, 0, 0), -1},         // nothing to play
+        {with_values(-1, -2, 0, -0.5f), -1},   // nothing above 0
+        {with_values(nan, nan, 2, nan), 2},    // not a number never wins
+        {with_values(0, 0, 0, 0.000001f), 3},  // the smallest rating of a legal move
+    };
+    for (const auto& c : cases) EXPECT_EQ(best_move(c.ratings), c.code);
+}
+
+TEST(Tick, ElapsedTimeIsRightAcrossAWrapOfTheCounter) {
+    EXPECT_EQ(elapsed_ms(100, 250), 150u);
+    EXPECT_EQ(elapsed_ms(0xFFFFFFF0u, 0x10u), 0x20u);
+    EXPECT_EQ(elapsed_ms(0xFFFFFFFFu, 0), 1u);
+    EXPECT_EQ(elapsed_ms(42, 42), 0u);
+}
+
+TEST(ReportLine, NoBlankBeforeTheTimeAndPlainDigits) {
+    EXPECT_EQ(report_line(1, Rating{491947.65625f, 6088, 8962, 4000000000u}),
+              "Move 1: result 491947.66: eval 6088 moves. (8962 Cache hits)in 4000000000 ms");
+    EXPECT_EQ(report_line(0, Rating{}), "Move 0: result 0.00: eval 0 moves. (0 Cache hits)in 0 ms");
+}
+
+class ChooseMove : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        init_fpu();
+        build_move_tables();
+        build_eval_tables();
+    }
+};
+
+// The trace of the first turns of the game with the milliseconds masked.
+std::string mask_milliseconds(const std::string& text) {
+    static const std::string tail = " ms\r\n";
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find(tail, at)) != std::string::npos;
+         at = end + tail.size()) {
+        std::size_t digits = end;
+        while (digits > at && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+        out.append(text, at, digits - at);
+        out += '#';
+        out += tail;
+    }
+    out.append(text, at);
+    return out;
+}
+
+int turns_left = 0;
+
+template <bool at_once>
+std::int32_t limited_chooser(Board board) {
+    if (turns_left-- == 0) return -1;
+    return choose_move_rated(board, at_once);
+}
+
+std::string game_prefix(MoveChooser chooser, int turns) {
+    OutputCapture capture;
+    generator_seed = 0;
+    turns_left = turns;
+    run_game(chooser);
+    return mask_milliseconds(capture.text());
+}
+
+TEST_F(ChooseMove, RatingsAtOnceWriteTheSameTraceAsRatingsInTurn) {
+    const std::string in_turn = game_prefix(limited_chooser<false>, 40);
+    const std::string at_once = game_prefix(limited_chooser<true>, 40);
+    EXPECT_NE(in_turn.find("Move 40 ,"), std::string::npos);
+    EXPECT_NE(in_turn.find("Game Over."), std::string::npos);
+    EXPECT_EQ(at_once, in_turn);
+}
+
+TEST_F(ChooseMove, ABoardWithoutAMoveRatesAllFourZeroAndGivesMinusOne) {
+    OutputCapture capture;
+    EXPECT_EQ(choose_move_rated(0x1212212112122121, false), -1);
+    const std::string text = mask_milliseconds(capture.text());
+    EXPECT_NE(text.find("Move 3: result 0.00: eval 0 moves. (0 Cache hits)in # ms\r\n"),
+              std::string::npos);
+}
+
+// 64-bit FNV-1a: a digest that any change to the play shows in.
+std::uint64_t digest(const std::string& s) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+    return h;
+}
+
+// The real program, its first 100 turns: every rating, counter and move of them.
+TEST(RealGame, FirstTurnsAreTheSameOnEveryRun) {
+    const RunResult r = run_process(TILEMIND_BINARY, {.stdin_file = "/dev/null",
+                                                      .set_env = {{"LC_ALL", "C"}},
+                                                      .unset_env = {"LC_NUMERIC", "LANG"},
+                                                      .stdout_limit = 160000});
+    const std::size_t end = r.out.find("Move 101 ,");
+    ASSERT_NE(end, std::string::npos) << r.out.size();
+    const std::string prefix = mask_milliseconds(r.out.substr(0, end));
+    EXPECT_EQ(digest(prefix), 16825404921912620797u) << prefix.substr(prefix.size() - 600);
+}
+
+}  // namespace
