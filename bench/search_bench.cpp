@@ -19,8 +19,9 @@ struct Position {
 };
 
 const Position positions[] = {
-    {0x10002, move_down},          {0x10002, move_right},           {0x3434434334343403, move_up},
-    {0x107000810373369, move_up},  {0x10000110447b, move_left},     {0x211b123500440009, move_down},
+    {0x10002, move_down},          {0x10002, move_right},
+    {0x3434434334343403, move_up}, {0x107000810373369, move_up},
+    {0x10000110447b, move_left},   {0x211b123500440009, move_right},
     {0x10140026025a027b, move_up}, {0x213c003801160000, move_left},
 };
 
@@ -59,6 +60,53 @@ void BM_search(benchmark::State& st) {
     }
     report(st, moves);
 }
+
+// Consecutive turns of the game, all four moves each, with one searcher throughout: the memo
+// carries over from rating to rating as in the game.
+const Board game_turns[2][6] = {
+    {0x20121336547b8c, 0x12121336547b8c, 0x102122336547b8c, 0x112013336547b8c, 0x122001436547b8c,
+     0x13101436547b8c},
+    {0x38bd951030002101, 0x38bd951030002210, 0x38bd951030003110, 0x38bd951030103200,
+     0x38bd951231003200, 0x38bd951241000201},
+};
+
+void BM_turns_literal(benchmark::State& st) {
+    std::int64_t moves = 0;
+    for (auto _ : st) {
+        for (const Board b : game_turns[st.range(0)]) {
+            for (MoveCode m = 0; m < 4; ++m) {
+                std::unordered_map<Board, float> cache;
+                ReferenceState s{cache};
+                benchmark::DoNotOptimize(reference_rate_move(s, m, b));
+                moves += s.moves_tried;
+            }
+        }
+    }
+    report(st, moves);
+}
+
+void BM_turns_search(benchmark::State& st) {
+    ScoreCache cache;
+    std::int64_t moves = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto memo = std::make_unique<SearchMemo>();
+        st.ResumeTiming();
+        for (const Board b : game_turns[st.range(0)]) {
+            for (MoveCode m = 0; m < 4; ++m) {
+                cache.clear();
+                SearchState s{cache};
+                s.memo = memo.get();
+                benchmark::DoNotOptimize(rate_move(s, m, b));
+                moves += s.moves_tried;
+            }
+        }
+    }
+    report(st, moves);
+}
+
+BENCHMARK(BM_turns_literal)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_turns_search)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 constexpr int position_count = sizeof positions / sizeof positions[0];
 BENCHMARK(BM_literal)->DenseRange(0, position_count - 1)->Unit(benchmark::kMillisecond);

@@ -11,3 +11,7 @@ constexpr float min_probability = 0.0001f;
 constexpr Extended rank1_weight = 0.9L;  // a new 2
 constexpr Extended rank2_weight = 0.1L;  // a new 4
 constexpr Extended rating_offset = 0.000001L;
+
+// The memo of the search tells the first depth without the cache from the last one above the
+// depth bound.
+static_assert(cache_depth_bound < depth_bound - 1);

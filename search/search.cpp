@@ -111,6 +111,14 @@ float expand_player(SearchState& s, Board board, float probability) {
             return *v;
         }
     }
+    const bool below_cache = s.depth == cache_depth_bound && s.memo != nullptr;
+    if (below_cache) {
+        if (const auto* e = s.memo->below_cache.find(board, probability)) {
+            s.moves_tried += e->moves_tried;
+            return e->value;
+        }
+    }
+    const std::int32_t tried_before = s.moves_tried;
     Board moved[4];
     apply_all_moves(board, moved);
     if (s.memo != nullptr) {
@@ -130,6 +138,9 @@ float expand_player(SearchState& s, Board board, float probability) {
     --s.depth;
     if (cached) s.cache.put(board, best);
     if (frontier && s.memo != nullptr) s.memo->frontier.put(board, best);
+    if (below_cache) {
+        s.memo->below_cache.put(board, probability, best, s.moves_tried - tried_before);
+    }
     return best;
 }
 

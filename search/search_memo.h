@@ -1,6 +1,7 @@
 // SearchMemo: values that are pure functions of a Board, kept by one searcher across ratings.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,41 @@ class PureMemo {
     std::unique_ptr<Slot[]> slots_;
 };
 
-// Both kinds of entry have no side effects on the counters or the cache beyond what the search
+// A direct-mapped table from a Board and a probability to a value and a count of moves tried.
+class ProbabilityMemo {
+  public:
+    struct Entry {
+        Board key = 0;
+        float probability = 0;
+        float value = 0;
+        std::int32_t moves_tried = 0;
+    };
+
+    explicit ProbabilityMemo(int log2_size)
+        : shift_(64 - log2_size), slots_(std::make_unique<Entry[]>(std::size_t{1} << log2_size)) {}
+
+    const Entry* find(Board b, float probability) const {
+        const Entry& e = slots_[slot_of(b, probability)];
+        return e.key == b && e.probability == probability ? &e : nullptr;
+    }
+
+    void put(Board b, float probability, float value, std::int32_t moves_tried) {
+        slots_[slot_of(b, probability)] = Entry{b, probability, value, moves_tried};
+    }
+
+  private:
+    std::size_t slot_of(Board b, float probability) const {
+        const std::uint64_t h =
+            (b ^ (b >> 29) ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
+            0x9E3779B97F4A7C15ULL;
+        return static_cast<std::size_t>(h >> shift_);
+    }
+
+    int shift_;
+    std::unique_ptr<Entry[]> slots_;
+};
+
+// None of the entries has side effects on the counters or the cache beyond what the search
 // adds by rule when it uses them:
 // - leaf_spawn: the value of a chance node all of whose children are leaves (by depth or by
 //   probability). Such a node counts nothing and touches no cache, and its value depends on
@@ -46,7 +81,11 @@ class PureMemo {
 // - frontier: the value of a player node expanded one level above the depth bound. Its
 //   children are such chance nodes, it lies below the cache's depths, and it always tries
 //   exactly four moves, so its value depends on its Board alone.
+// - below_cache: the value and the moves tried of a player node expanded at the first depth
+//   that does not use the cache. Nothing in its subtree reads or writes the cache, so both
+//   depend only on its Board and its probability (the floor being the same in every rating).
 struct SearchMemo {
     PureMemo leaf_spawn{16};
     PureMemo frontier{16};
+    ProbabilityMemo below_cache{16};
 };
