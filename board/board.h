@@ -40,6 +40,15 @@ constexpr Line mirror_line(Line l) {
                              ((l << 12) & 0xF000));
 }
 
+// The Board mirrored on its main diagonal: row i of the result is column i of the Board.
+constexpr Board transpose(Board b) {
+    // Swap the off-diagonal cells of each 2x2 block, then the off-diagonal 2x2 blocks.
+    const Board a = (b & 0xF0F00F0FF0F00F0FULL) | ((b & 0x0000F0F00000F0F0ULL) << 12) |
+                    ((b & 0x0F0F00000F0F0000ULL) >> 12);
+    return (a & 0xFF00FF0000FF00FFULL) | ((a & 0x00FF00FF00000000ULL) >> 24) |
+           ((a & 0x00000000FF00FF00ULL) << 24);
+}
+
 // Bit i of the result is set when cell i is empty.
 constexpr unsigned empty_mask(Board b) {
     // Fold each nibble onto its low bit: a nibble is empty exactly when its bit 0 ends up 0.

@@ -3,58 +3,22 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "search/constants.h"
+#include "search/leaf_terms.h"
 
 namespace {
-
-// The eight line values of a Board, so that the heuristic value of the Board with one new tile
-// comes from four table reads: a tile changes only its row and its column.
-struct LeafBase {
-    Line rows[4];
-    Line cols[4];
-    float row_heur[4];
-    float col_heur[4];
-    float heur;
-
-    explicit LeafBase(Board b) {
-        heur = 100000.0f;
-        for (int i = 0; i < 4; ++i) {
-            rows[i] = row_line(b, i);
-            cols[i] = column_line(b, i);
-            row_heur[i] = heur_line_table[rows[i]];
-            col_heur[i] = heur_line_table[cols[i]];
-            heur += row_heur[i] + col_heur[i];
-        }
-    }
-
-    // board_heur of the Board with a tile of the rank in the empty cell. Every term is a whole
-    // number and all partial sums stay below 2^24, so this equals the eight-line sum exactly.
-    float with_tile(int cell, int rank) const {
-        const int r = cell >> 2;
-        const int c = cell & 3;
-        const Line row = static_cast<Line>(rows[r] | (rank << (4 * c)));
-        const Line col = static_cast<Line>(cols[c] | (rank << (4 * r)));
-        return heur - row_heur[r] - col_heur[c] + heur_line_table[row] + heur_line_table[col];
-    }
-};
 
 float expand_player(SearchState& s, Board board, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
 float leaf_spawn_sum(Board board, unsigned empty) {
-    const LeafBase base(board);
+    const LeafBase base(leaf_tables(), board);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
         const int i = __builtin_ctz(empty);
-        sum = add_product_rounded(sum, base.with_tile(i, 1), rank1_weight);
-        sum = add_product_rounded(sum, base.with_tile(i, 2), rank2_weight);
+        sum = add_rounded(sum, base.term(i, 1));
+        sum = add_rounded(sum, base.term(i, 2));
     }
     return sum;
-}
-
-// A player node that is known not to be cut off.
-inline float child_value(SearchState& s, Board child, float probability, bool leaf,
-                         const LeafBase* base, int cell, int rank) {
-    return leaf ? base->with_tile(cell, rank) : expand_player(s, child, probability);
 }
 
 float spawn_children(SearchState& s, Board board, float probability) {
@@ -84,14 +48,18 @@ float spawn_children(SearchState& s, Board board, float probability) {
             if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
         }
     }
-    const LeafBase base(board);
+    const LeafBase base(leaf_tables(), board);
     float sum = 0.0f;
     for (unsigned e = empty; e != 0; e &= e - 1) {
         const int i = __builtin_ctz(e);
-        float v = expand_player(s, with_rank(board, i, 1), p1);
+        const float v = expand_player(s, with_rank(board, i, 1), p1);
         sum = add_product_rounded(sum, v, rank1_weight);
-        v = child_value(s, with_rank(board, i, 2), p2, leaf2, &base, i, 2);
-        sum = add_product_rounded(sum, v, rank2_weight);
+        if (leaf2) {
+            sum = add_rounded(sum, base.term(i, 2));
+        } else {
+            const float v2 = expand_player(s, with_rank(board, i, 2), p2);
+            sum = add_product_rounded(sum, v2, rank2_weight);
+        }
     }
     return div_rounded(sum, count);
 }

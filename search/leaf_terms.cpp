@@ -1,0 +1,26 @@
+#include "search/leaf_terms.h"
+
+#include "board/eval.h"
+#include "search/constants.h"
+
+namespace {
+
+LeafTables build_leaf_tables() {
+    LeafTables t;
+    for (unsigned l = 0; l < 65536; ++l) {
+        t.line_units[l] = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
+    }
+    for (int u = 0; u <= max_leaf_units; ++u) {
+        const float value = static_cast<float>(1000 * u);
+        t.term[0][u] = Extended(value) * rank1_weight;
+        t.term[1][u] = Extended(value) * rank2_weight;
+    }
+    return t;
+}
+
+}  // namespace
+
+const LeafTables& leaf_tables() {
+    static const LeafTables tables = build_leaf_tables();
+    return tables;
+}
