@@ -1,10 +1,14 @@
 #include "game/console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "capture.h"
@@ -112,6 +116,37 @@ TEST(WriteLine, FileOutputIsWrittenIn128ByteBlocks) {
     const std::string all = line + "\r\n" + line + "\r\n" + line + "\r\n";
     EXPECT_EQ(out.written(), all.substr(0, 128));
     EXPECT_EQ(out.text(), all);
+}
+
+// A terminal sees each line as soon as it is written, without a flush. The pseudo-terminal is
+// put in raw mode so that it passes the bytes on unchanged.
+TEST(WriteLine, TerminalGetsEveryLineAtOnce) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw;
+    ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+
+    set_output_fd(slave);
+    write_line("abc");
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    // Waits for the bytes; a buffered line never arrives and ends the wait unread.
+    while (got.size() < 5 && ::poll(&p, 1, 10000) == 1) {
+        char buf[16];
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+    set_output_fd(1);
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(got, "abc\r\n");
 }
 
 // Feeds the bytes through a closed pipe to read_line_from and returns what it left unread.

@@ -89,6 +89,12 @@ std::vector<std::int32_t> played;
 
 std::int32_t first_legal_chooser(Board b) {
     shown.push_back(b);
+    // The tiles add up to 2 or 4 more after every move, so a game ends (this one within a few
+    // hundred moves); a faulty loop might not.
+    if (shown.size() > 100000) {
+        ADD_FAILURE() << "the game does not end";
+        return -1;
+    }
     for (MoveCode code = 0; code < 4; ++code) {
         if (apply_move(b, code) != b) {
             played.push_back(code);
