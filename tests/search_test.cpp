@@ -43,16 +43,21 @@ class SearchFigures : public testing::Test {
     }
 };
 
+// The rating bit for bit, both counters, and the depth balanced again.
+template <typename State>
+void expect_figures(const SearchCase& c, float rating, const State& s) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(rating), c.rating_bits)
+        << std::hex << c.board << " move " << c.move << ": " << rating;
+    EXPECT_EQ(s.moves_tried, c.moves_tried);
+    EXPECT_EQ(s.cache_hits, c.cache_hits);
+    EXPECT_EQ(s.depth, 0);
+}
+
 TEST_F(SearchFigures, ReferenceSearchGivesTheFigures) {
     for (const SearchCase& c : search_cases) {
         std::unordered_map<Board, float> cache;
         ReferenceState s{cache};
-        const float r = reference_rate_move(s, c.move, c.board);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(r), c.rating_bits)
-            << std::hex << c.board << " move " << c.move << ": " << r;
-        EXPECT_EQ(s.moves_tried, c.moves_tried);
-        EXPECT_EQ(s.cache_hits, c.cache_hits);
-        EXPECT_EQ(s.depth, 0);
+        expect_figures(c, reference_rate_move(s, c.move, c.board), s);
     }
 }
 
@@ -63,12 +68,7 @@ TEST_F(SearchFigures, SearchGivesTheFigures) {
             ScoreCache cache;
             SearchState s{cache};
             if (with_memo) s.memo = &memo;
-            const float r = rate_move(s, c.move, c.board);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(r), c.rating_bits)
-                << std::hex << c.board << " move " << c.move << ": " << r;
-            EXPECT_EQ(s.moves_tried, c.moves_tried);
-            EXPECT_EQ(s.cache_hits, c.cache_hits);
-            EXPECT_EQ(s.depth, 0);
+            expect_figures(c, rate_move(s, c.move, c.board), s);
         }
     }
 }
