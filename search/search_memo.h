@@ -84,8 +84,10 @@ class ProbabilityMemo {
 // - below_cache: the value and the moves tried of a player node expanded at the first depth
 //   that does not use the cache. Nothing in its subtree reads or writes the cache, so both
 //   depend only on its Board and its probability (the floor being the same in every rating).
+// The tables are small on purpose: an entry is worth keeping only while a probe stays in the
+// core's own cache. Measured, 4096 entries each beat 65536 and more, which miss to memory.
 struct SearchMemo {
-    PureMemo leaf_spawn{16};
-    PureMemo frontier{16};
-    ProbabilityMemo below_cache{16};
+    PureMemo leaf_spawn{12};
+    PureMemo frontier{12};
+    ProbabilityMemo below_cache{12};
 };
