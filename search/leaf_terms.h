@@ -1,4 +1,4 @@
-// The leaves below a chance node: their heuristic values from four table reads each, and the
+// The leaves below a chance node: their heuristic values from two table reads each, and the
 // weighted terms that the chance node adds up, read from tables instead of multiplied out.
 #pragma once
 

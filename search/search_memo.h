@@ -1,4 +1,4 @@
-// SearchMemo: values that are pure functions of a Board, kept by one searcher across ratings.
+// SearchMemo: results that depend only on their Board (and probability), kept across ratings.
 #pragma once
 
 #include <bit>
