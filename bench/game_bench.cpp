@@ -90,6 +90,8 @@ double play(Mode how) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each figure as soon as it is known: a whole game takes many minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (argc > 1) turn_limit = std::atoi(argv[1]);
     init_fpu();
     build_move_tables();
