@@ -207,7 +207,9 @@ void flush_output() {
     if (out.used > 0) check(drain());
 }
 
-void flush_output_quietly() { drain(); }
+void flush_output_quietly() {
+    drain();
+}
 
 void close_output() {
     flush_output();

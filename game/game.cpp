@@ -45,7 +45,6 @@ void run_game(MoveChooser chooser) {
         ++moves;
     }
     show_board(board);
-    write_line(
-        format_text("Game Over. Your score is %.0f. The hightest rank you achieved was %d.",
-                    {shown_score(board, spawn_penalty), max_rank(board)}));
+    write_line(format_text("Game Over. Your score is %.0f. The hightest rank you achieved was %d.",
+                           {shown_score(board, spawn_penalty), max_rank(board)}));
 }

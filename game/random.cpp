@@ -9,7 +9,9 @@ std::uint32_t random_below(std::uint32_t n) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(generator_seed) * n) >> 32);
 }
 
-int random_tile_rank() { return random_below(9) == 0 ? 2 : 1; }
+int random_tile_rank() {
+    return random_below(9) == 0 ? 2 : 1;
+}
 
 Board insert_tile_rand(std::int32_t rank, Board board) {
     const int empty = empty_cell_count(board);

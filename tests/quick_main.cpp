@@ -14,4 +14,6 @@ std::int32_t first_legal_move(Board b) {
 
 }  // namespace
 
-int main() { return run_program(first_legal_move); }
+int main() {
+    return run_program(first_legal_move);
+}
