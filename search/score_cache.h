@@ -40,6 +40,10 @@ class ScoreCache {
         }
     }
 
+    void prefetch(Board b) const {
+        if (capacity_ != 0) __builtin_prefetch(&slots_[slot_of(b)]);
+    }
+
     void clear();
     std::size_t size() const { return count_; }
 

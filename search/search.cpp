@@ -40,6 +40,14 @@ float spawn_children(SearchState& s, Board board, float probability) {
         if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
         return v;
     }
+    if (s.depth < cache_depth_bound) {
+        // The children look themselves up in the cache first: start those reads together.
+        for (unsigned e = empty; e != 0; e &= e - 1) {
+            const int i = __builtin_ctz(e);
+            s.cache.prefetch(with_rank(board, i, 1));
+            if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
+        }
+    }
     const LeafBase base(leaf_tables(), board);
     float sum = 0.0f;
     for (unsigned e = empty; e != 0; e &= e - 1) {
