@@ -26,14 +26,11 @@ bool rate_at_once() {
     return at_once;
 }
 
-void rate_all(Board board, bool at_once, TurnRatings& ratings) {
-    if (at_once) {
-        pool().start(board);
-        for (MoveCode move = 0; move < 4; ++move) ratings[move] = pool().wait(move);
-    } else {
-        for (MoveCode move = 0; move < 4; ++move) {
-            ratings[move] = rate_move_timed(main_searcher(), move, board);
-        }
+void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
+    if (at_once) pool().start(board);
+    for (MoveCode move = 0; move < 4; ++move) {
+        ratings[move] = at_once ? pool().wait(move) : rate_move_timed(main_searcher(), move, board);
+        if (report != nullptr) report(move, ratings[move]);
     }
 }
 
@@ -66,9 +63,17 @@ std::int32_t best_move(const TurnRatings& ratings) {
     return code;
 }
 
+namespace {
+
+void write_report(MoveCode move, const Rating& rating) {
+    write_line(report_line(move, rating));
+}
+
+}  // namespace
+
 float rate_move_reported(MoveCode move, Board board) {
     const Rating r = rate_move_timed(main_searcher(), move, board);
-    write_line(report_line(move, r));
+    write_report(move, r);
     return r.value;
 }
 
@@ -81,17 +86,6 @@ std::int32_t choose_move_rated(Board board, bool at_once) {
     write_line(format_text("Current scores: heur %.0f, actual %.0f",
                            {board_heur(board), board_score(board)}));
     TurnRatings ratings;
-    if (at_once) {
-        // Each line is written as soon as its rating and those before it are done.
-        pool().start(board);
-        for (MoveCode move = 0; move < 4; ++move) {
-            ratings[move] = pool().wait(move);
-            write_line(report_line(move, ratings[move]));
-        }
-    } else {
-        for (MoveCode move = 0; move < 4; ++move) {
-            ratings[move].value = rate_move_reported(move, board);
-        }
-    }
+    rate_all(board, at_once, ratings, write_report);
     return best_move(ratings);
 }

@@ -36,7 +36,10 @@ std::int32_t best_move(const TurnRatings& ratings);
 
 // The four ratings of a Board: at the same time on a pool of workers, or one after another.
 // The ratings and counters are the same either way; only the milliseconds differ.
-void rate_all(Board board, bool at_once, TurnRatings& ratings);
+// When given, `report` is called for each move in move order as soon as that rating and those
+// before it are done.
+using RatingReport = void (*)(MoveCode move, const Rating& rating);
+void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report = nullptr);
 
 // Whether choose_move rates at the same time: when the machine has more than one hardware
 // thread.

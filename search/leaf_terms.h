@@ -25,21 +25,22 @@ const LeafTables& leaf_tables();
 // The eight line values of a Board, so that the value of the Board with one new tile comes from
 // two more table reads: a tile changes only its row and its column.
 struct LeafBase {
-    const LeafTables& t;
+    const LeafTables* t = nullptr;
     Line rows[4];
     Line cols[4];
     int row_units[4];
     int col_units[4];
     int units;
 
-    LeafBase(const LeafTables& tables, Board b) : t(tables) {
+    LeafBase() = default;  // for a chance node with no leaf children
+    LeafBase(const LeafTables& tables, Board b) : t(&tables) {
         const Board columns = transpose(b);
         units = 100;
         for (int i = 0; i < 4; ++i) {
             rows[i] = row_line(b, i);
             cols[i] = row_line(columns, i);
-            row_units[i] = t.line_units[rows[i]];
-            col_units[i] = t.line_units[cols[i]];
+            row_units[i] = t->line_units[rows[i]];
+            col_units[i] = t->line_units[cols[i]];
             units += row_units[i] + col_units[i];
         }
     }
@@ -50,9 +51,9 @@ struct LeafBase {
         const int c = cell & 3;
         const Line row = static_cast<Line>(rows[r] | (rank << (4 * c)));
         const Line col = static_cast<Line>(cols[c] | (rank << (4 * r)));
-        return units - row_units[r] - col_units[c] + t.line_units[row] + t.line_units[col];
+        return units - row_units[r] - col_units[c] + t->line_units[row] + t->line_units[col];
     }
 
     // The chance node's term for that leaf.
-    Extended term(int cell, int rank) const { return t.term[rank - 1][with_tile(cell, rank)]; }
+    Extended term(int cell, int rank) const { return t->term[rank - 1][with_tile(cell, rank)]; }
 };

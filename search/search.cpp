@@ -48,7 +48,8 @@ float spawn_children(SearchState& s, Board board, float probability) {
             if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
         }
     }
-    const LeafBase base(leaf_tables(), board);
+    // The line values serve only the rank-2 leaves.
+    const LeafBase base = leaf2 ? LeafBase(leaf_tables(), board) : LeafBase{};
     float sum = 0.0f;
     for (unsigned e = empty; e != 0; e &= e - 1) {
         const int i = __builtin_ctz(e);
