@@ -15,8 +15,8 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "game/console.h"
-#include "game/fpu.h"
+#include "runtime/console.h"
+#include "runtime/fpu.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "search/choose.h"

@@ -7,7 +7,7 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 #include "search/reference_search.h"
 #include "search/search.h"
 

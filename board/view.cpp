@@ -1,6 +1,6 @@
 #include "board/view.h"
 
-#include "game/console.h"
+#include "runtime/console.h"
 
 void show_board(Board b) {
     for (int r = 0; r < 4; ++r) {

@@ -3,7 +3,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "board/view.h"
-#include "game/console.h"
+#include "runtime/console.h"
 #include "game/random.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "game/console.h"
-#include "game/failure.h"
-#include "game/fpu.h"
+#include "runtime/console.h"
+#include "runtime/failure.h"
+#include "runtime/fpu.h"
 
 void init_process() {
     ::signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,6 @@
 #include "game/random.h"
 
-#include "game/console.h"
+#include "runtime/console.h"
 
 std::uint32_t generator_seed = 0;
 

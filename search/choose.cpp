@@ -2,10 +2,8 @@
 
 #include "board/eval.h"
 #include "board/view.h"
-#include "game/console.h"
+#include "runtime/console.h"
 #include "search/rating_pool.h"
-#include "search/search.h"
-#include "search/tick.h"
 
 namespace {
 
@@ -32,16 +30,6 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
         ratings[move] = at_once ? pool().wait(move) : rate_move_timed(main_searcher(), move, board);
         if (report != nullptr) report(move, ratings[move]);
     }
-}
-
-Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board) {
-    searcher.cache.clear();
-    SearchState state{searcher.cache};
-    state.memo = &searcher.memo;
-    const std::uint32_t t0 = tick_count();
-    const float value = rate_move(state, move, board);
-    const std::uint32_t t1 = tick_count();
-    return Rating{value, state.moves_tried, state.cache_hits, elapsed_ms(t0, t1)};
 }
 
 std::string report_line(MoveCode move, const Rating& r) {

@@ -1,6 +1,6 @@
 #include "search/rating_pool.h"
 
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 
 RatingPool::RatingPool() {
     for (MoveCode move = 0; move < 4; ++move) {

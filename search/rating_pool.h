@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "board/board.h"
-#include "search/choose.h"
+#include "search/searcher.h"
 
 // Each worker owns its Searcher (cache memory and memo), so nothing of the search is shared
 // between threads; only the read-only tables are. The workers start once and live as long as

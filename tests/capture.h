@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/console.h"
+#include "runtime/console.h"
 
 class OutputCapture {
   public:

@@ -9,7 +9,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "capture.h"
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 #include "game/game.h"
 #include "game/random.h"
 #include "search/tick.h"

@@ -1,4 +1,4 @@
-#include "game/console.h"
+#include "runtime/console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Failures end in the unhandled-error report: the report itself, the system errors it names,
 // and every failure of the real programs that can be reached quickly, each run as a child.
-#include "game/failure.h"
+#include "runtime/failure.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "board/view.h"
-#include "game/console.h"
+#include "runtime/console.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TILEMIND_ASAN 1

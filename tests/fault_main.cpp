@@ -11,8 +11,8 @@
 #include <string_view>
 #include <thread>
 
-#include "game/console.h"
-#include "game/fpu.h"
+#include "runtime/console.h"
+#include "runtime/fpu.h"
 #include "game/program.h"
 #include "search/score_cache.h"
 

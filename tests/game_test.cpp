@@ -10,7 +10,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "capture.h"
-#include "game/console.h"
+#include "runtime/console.h"
 #include "game/random.h"
 
 namespace {

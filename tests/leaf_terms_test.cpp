@@ -4,7 +4,7 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 #include "game/random.h"
 #include "search/choose.h"
 #include "search/reference_search.h"

@@ -1,4 +1,4 @@
-#include "game/failure.h"
+#include "runtime/failure.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "game/console.h"
+#include "runtime/console.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/fpu.h"
+#include "runtime/fpu.h"
 
 #include <signal.h>
 
 #include <cstdint>
 
-#include "game/failure.h"
+#include "runtime/failure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/console.h"
+#include "runtime/console.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/failure.h"
+#include "runtime/failure.h"
 
 namespace {
 

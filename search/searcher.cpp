@@ -1,0 +1,14 @@
+#include "search/searcher.h"
+
+#include "search/search.h"
+#include "search/tick.h"
+
+Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board) {
+    searcher.cache.clear();
+    SearchState state{searcher.cache};
+    state.memo = &searcher.memo;
+    const std::uint32_t t0 = tick_count();
+    const float value = rate_move(state, move, board);
+    const std::uint32_t t1 = tick_count();
+    return Rating{value, state.moves_tried, state.cache_hits, elapsed_ms(t0, t1)};
+}

@@ -1,0 +1,28 @@
+// Searcher and Rating: what one searching thread owns, and the timed rating of one move.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/board.h"
+#include "search/score_cache.h"
+#include "search/search_memo.h"
+
+// What one searcher keeps from one rating to the next: the cache's memory (emptied before
+// every rating) and the memo of pure subresults. It belongs to one thread.
+struct Searcher {
+    ScoreCache cache;
+    SearchMemo memo;
+};
+
+struct Rating {
+    float value = 0;
+    std::int32_t moves_tried = 0;
+    std::int32_t cache_hits = 0;
+    std::uint32_t ms = 0;  // the time of the search alone
+};
+
+using TurnRatings = std::array<Rating, 4>;
+
+// Rates one move with an empty cache and fresh counters, timing the search alone.
+Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board);
