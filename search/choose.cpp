@@ -19,9 +19,24 @@ RatingPool& pool() {
 
 }  // namespace
 
+namespace {
+
+unsigned thread_limit = 0;  // 0: not set, the machine decides
+
+}  // namespace
+
+void set_search_threads(unsigned n) {
+    thread_limit = n;
+}
+
+unsigned search_threads() {
+    if (thread_limit != 0) return thread_limit;
+    const unsigned cpus = std::thread::hardware_concurrency();
+    return cpus == 0 ? 1 : cpus;
+}
+
 bool rate_at_once() {
-    static const bool at_once = std::thread::hardware_concurrency() > 1;
-    return at_once;
+    return search_threads() > 1;
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {

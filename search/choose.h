@@ -20,8 +20,12 @@ std::int32_t best_move(const TurnRatings& ratings);
 using RatingReport = void (*)(MoveCode move, const Rating& rating);
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report = nullptr);
 
-// Whether choose_move rates at the same time: when the machine has more than one hardware
-// thread.
+// The threads that the ratings of a turn may use; 1 rates them one after another in the
+// calling thread. Set once before the first rating; by default the CPUs the process may use.
+void set_search_threads(unsigned n);
+unsigned search_threads();
+
+// Whether choose_move rates at the same time: when more than one search thread is allowed.
 bool rate_at_once();
 
 // Rates one move, writes its report line and returns the rating.
