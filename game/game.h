@@ -1,13 +1,26 @@
-// The game loop: one game from the opening to the end, with moves from a chooser.
+// The game loop: one game from the opening to the end, with moves from a chooser, written as the
+// text trace or as one JSON object per turn.
 #pragma once
 
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/searcher.h"
 
 // Returns the MoveCode to play (0..3), or a negative value to end the game. May write.
 using MoveChooser = std::int32_t (*)(Board);
 
+// A chooser for the JSON trace: writes nothing and hands back the four ratings it chose by.
+using RatedChooser = std::int32_t (*)(Board, TurnRatings&);
+
+// No limit on the number of moves: the game goes on until no move is left.
+inline constexpr std::int32_t no_turn_limit = -1;
+
 // Plays one game: a turn line before every move, the final grid and the game-over line at the
-// end. A code whose move changes nothing, or that is above 3, gets "Illegal move!".
-void run_game(MoveChooser chooser);
+// end. A code whose move changes nothing, or that is above 3, gets "Illegal move!". After
+// `turn_limit` moves (when not negative) the game stops as if over, with a line that says so.
+void run_game(MoveChooser chooser, std::int32_t turn_limit = no_turn_limit);
+
+// The same game with one JSON object per turn line instead of the text (the turn, both scores,
+// the four ratings, the move) and a last object with the result.
+void run_game_json(RatedChooser chooser, std::int32_t turn_limit = no_turn_limit);

@@ -1,7 +1,6 @@
 // tilemind: plays the sliding-tile merging game by itself and shows its reasoning.
 #include "game/program.h"
-#include "search/choose.h"
 
-int main() {
-    return run_program(choose_move);
+int main(int argc, char** argv) {
+    return run_command_line(argc, argv);
 }

@@ -1,12 +1,20 @@
 #include "game/program.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
 
 #include "board/eval.h"
 #include "board/moves.h"
+#include "game/analyse.h"
+#include "game/command_line.h"
+#include "game/random.h"
 #include "runtime/console.h"
 #include "runtime/failure.h"
 #include "runtime/fpu.h"
+#include "search/choose.h"
 
 void init_process() {
     ::signal(SIGPIPE, SIG_IGN);
@@ -16,13 +24,71 @@ void init_process() {
     init_fpu();
 }
 
-int run_program(MoveChooser chooser) {
-    init_process();
+namespace {
+
+void build_tables() {
     build_move_tables();
     build_eval_tables();
-    run_game(chooser);
-    read_line();
-    // Whatever is still buffered, and a failure that shows only at close, must not end in 0.
+}
+
+// Whatever is still buffered, and a failure that shows only at close, must not end in 0.
+int finish() {
     close_output();
     return 0;
+}
+
+// Bad usage: the one line on standard error, whatever happens to it, and exit code 2.
+int refuse(std::string_view error) {
+    const std::string line = std::string(error) + "\n";
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(2, line.data() + done, line.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return 2;
+}
+
+void write_lines(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t nl = text.find('\n');
+        write_line(text.substr(0, nl));
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    }
+}
+
+}  // namespace
+
+int run_program(MoveChooser chooser) {
+    init_process();
+    build_tables();
+    run_game(chooser);
+    read_line();
+    return finish();
+}
+
+int run_command_line(int argc, const char* const argv[]) {
+    init_process();
+    const CommandLine c = parse_command_line(argc, argv);
+    if (c.command == Command::bad_usage) return refuse(c.error);
+    if (c.command == Command::print) {
+        write_lines(c.text);
+        return finish();
+    }
+    if (c.threads != 0) set_search_threads(c.threads);
+    build_tables();
+    if (c.command == Command::analyse) {
+        const std::string error = analyse_boards(c.boards, c.json);
+        if (error.empty()) return finish();
+        // The Boards before the bad line are out before the error.
+        close_output();
+        return refuse("tilemind: " + error);
+    }
+    generator_seed = c.seed;
+    if (c.json) {
+        run_game_json(rate_board, c.turn_limit);
+    } else {
+        run_game(choose_move, c.turn_limit);
+    }
+    if (c.wait) read_line();
+    return finish();
 }

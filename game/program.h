@@ -1,4 +1,4 @@
-// The program's whole run: start-up, one game with the given chooser, the final read.
+// The program's whole run: start-up, one game or the analysis of Boards, the end.
 #pragma once
 
 #include "game/game.h"
@@ -13,3 +13,7 @@ void init_process();
 // writes out and closes standard output and returns the exit code 0. Failures end the process
 // with the error report and exit code 1.
 int run_program(MoveChooser chooser);
+
+// tilemind as its command line asks: without arguments run_program(choose_move). Bad usage
+// gets one line on standard error and exit code 2; failures end as in run_program.
+int run_command_line(int argc, const char* const argv[]);

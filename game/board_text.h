@@ -1,0 +1,28 @@
+// A Board and a move as the user writes and reads them: 16 tile values row by row or a
+// hexadecimal Board value, and the names of the four moves.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board/board.h"
+
+struct BoardText {
+    bool ok;
+    Board board;
+    std::string error;  // what is wrong with the text, when not ok
+};
+
+// Either 16 tile values (0 or a power of two from 2 to 32768) row by row, with "," or blanks
+// between cells and an optional "/" between rows ("2,0,0,0/4,0,0,0/0,0,0,0/0,0,0,0"), or "0x"
+// and 1 to 16 hexadecimal digits ("0x10002"). Blanks around the whole are ignored.
+BoardText parse_board(std::string_view text);
+
+// The text in single quotes, cut after 40 characters: for an error message, which stays one line.
+std::string excerpt(std::string_view text);
+
+// "0x10002": the Board value in lower-case hexadecimal without leading zeros.
+std::string board_hex(Board board);
+
+// "up", "down", "left", "right" for the codes 0..3.
+std::string_view move_name(MoveCode code);

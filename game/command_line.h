@@ -1,0 +1,35 @@
+// The command line: what the user asked tilemind to do, checked in full before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+
+enum class Command {
+    play,       // the game
+    analyse,    // rate the Boards given
+    print,      // write `text` (the usage or the version) and end
+    bad_usage,  // write `error` on standard error and end with exit code 2
+};
+
+struct CommandLine {
+    Command command = Command::play;
+    std::uint32_t seed = 0;
+    std::int32_t turn_limit = -1;  // negative: no limit
+    unsigned threads = 0;          // 0: not given, the search decides
+    bool wait = true;              // for Enter after the game
+    bool json = false;
+    // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
+    std::vector<std::optional<Board>> boards{};
+    std::string text{};
+    std::string error{};  // one line, without its line break
+};
+
+// The most threads that --threads accepts.
+inline constexpr unsigned max_search_threads = 1024;
+
+// argv[0] is the program's name; nothing is written.
+CommandLine parse_command_line(int argc, const char* const argv[]);
