@@ -225,4 +225,19 @@ TEST_F(CommaLocale, RealProgramRatingsUseTheComma) {
     expect_first_turn(with_locale({{"LC_ALL", "de_DE.UTF-8"}}), ",");
 }
 
+// The text keeps the locale's separator; JSON numbers always have a point.
+TEST_F(CommaLocale, AnalyseTextUsesTheCommaAndJsonThePoint) {
+    RunOptions options = with_locale({{"LC_ALL", "de_DE.UTF-8"}});
+    options.args = {"analyse", "0x10002"};
+    const RunResult text = run_process(TILEMIND_BINARY, options);
+    EXPECT_EQ(text.exit_code, 0) << text.err;
+    EXPECT_NE(text.out.find("Move 1: result 491947,66: eval 6088 moves."), std::string::npos)
+        << text.out;
+    options.args = {"--json", "analyse", "0x10002"};
+    const RunResult json = run_process(TILEMIND_BINARY, options);
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_NE(json.out.find("\"rating\":491947.656,"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"rating\":496241.906,"), std::string::npos) << json.out;
+}
+
 }  // namespace

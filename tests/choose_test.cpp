@@ -9,11 +9,12 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "capture.h"
-#include "runtime/fpu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "runtime/fpu.h"
 #include "search/tick.h"
 #include "subprocess.h"
+#include "trace.h"
 
 namespace {
 
@@ -64,23 +65,6 @@ class ChooseMove : public testing::Test {
         build_eval_tables();
     }
 };
-
-// The trace of the first turns of the game with the milliseconds masked.
-std::string mask_milliseconds(const std::string& text) {
-    static const std::string tail = " ms\r\n";
-    std::string out;
-    std::size_t at = 0;
-    for (std::size_t end; (end = text.find(tail, at)) != std::string::npos;
-         at = end + tail.size()) {
-        std::size_t digits = end;
-        while (digits > at && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
-        out.append(text, at, digits - at);
-        out += '#';
-        out += tail;
-    }
-    out.append(text, at);
-    return out;
-}
 
 int turns_left = 0;
 

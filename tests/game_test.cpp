@@ -9,9 +9,10 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
+#include "board/view.h"
 #include "capture.h"
-#include "runtime/console.h"
 #include "game/random.h"
+#include "runtime/console.h"
 
 namespace {
 
@@ -229,6 +230,103 @@ TEST_F(GameLoop, WholeGameKeepsThePenaltyForSpawnedFours) {
                                 ". The hightest rank you achieved was " +
                                 std::to_string(max_rank(last)) + ".");
     EXPECT_GE(max_rank(last), 3);  // the rank is an exponent: a value would be 8 or more
+}
+
+// The game of first_legal_chooser, whole and stopped after `limit` moves.
+class TurnLimit : public GameLoop {
+  protected:
+    std::string game(std::int32_t limit) {
+        generator_seed = 0;
+        shown.clear();
+        played.clear();
+        OutputCapture out;
+        run_game(first_legal_chooser, limit);
+        return out.text();
+    }
+};
+
+TEST_F(TurnLimit, StopsWithTheFinalGridAndALineThatSaysSo) {
+    const std::string whole = game(no_turn_limit);
+    const std::vector<Board> whole_shown = shown;
+    ASSERT_GT(whole_shown.size(), 3u);
+    const struct {
+        std::int32_t limit;
+        const char* turns;
+    } cases[] = {{0, "0 turns"}, {1, "1 turn"}, {3, "3 turns"}};
+    for (const auto& c : cases) {
+        const std::string stopped = game(c.limit);
+        EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.limit)) << c.limit;
+        // Everything up to the turn line that the limit leaves out is the whole game's.
+        const std::string next_turn = "Move " + std::to_string(c.limit + 1) + " , current score=";
+        const std::size_t cut = whole.find(next_turn);
+        ASSERT_NE(cut, std::string::npos);
+        EXPECT_EQ(stopped.substr(0, cut), whole.substr(0, cut)) << c.limit;
+        const std::string turn_line = whole.substr(cut, whole.find("\r\n", cut) - cut);
+        const std::size_t comma = turn_line.find(',', next_turn.size());
+        const std::string score = turn_line.substr(next_turn.size(), comma - next_turn.size());
+        const Board board = whole_shown[static_cast<std::size_t>(c.limit)];
+        OutputCapture grid;
+        show_board(board);
+        EXPECT_EQ(stopped.substr(cut), grid.text() + "Stopped after " + c.turns +
+                                           ". Your score is " + score +
+                                           ". The hightest rank you achieved was " +
+                                           std::to_string(max_rank(board)) + ".\r\n")
+            << c.limit;
+    }
+    // A limit that the game does not reach changes nothing: the game is over first.
+    EXPECT_EQ(game(static_cast<std::int32_t>(whole_shown.size())), whole);
+    EXPECT_EQ(game(1000000), whole);
+}
+
+// A rated chooser that plays the first legal move and rates each legal move by its code.
+std::int32_t first_legal_rated(Board b, TurnRatings& ratings) {
+    ratings = TurnRatings{};
+    for (MoveCode code = 3; code >= 0; --code) {
+        if (apply_move(b, code) != b) ratings[code] = Rating{code + 1.0f, code, 0, 0};
+    }
+    return first_legal_chooser(b);
+}
+
+std::int32_t illegal_then_stop_rated(Board, TurnRatings& ratings) {
+    ratings = TurnRatings{};
+    return script_at < script.size() ? script[script_at++] : -1;
+}
+
+TEST_F(GameLoop, JsonTraceHasOneObjectPerTurnAndTheResult) {
+    OutputCapture out;
+    run_game_json(first_legal_rated, 2);
+    const std::vector<std::string> lines = split_lines(out.text());
+    ASSERT_EQ(lines.size(), 3u);
+    const std::string opening_ratings =
+        "\"ratings\":[{\"move\":\"up\",\"rating\":0,\"moves_tried\":0,\"cache_hits\":0,\"ms\":0},"
+        "{\"move\":\"down\",\"rating\":2,\"moves_tried\":1,\"cache_hits\":0,\"ms\":0},"
+        "{\"move\":\"left\",\"rating\":0,\"moves_tried\":0,\"cache_hits\":0,\"ms\":0},"
+        "{\"move\":\"right\",\"rating\":4,\"moves_tried\":3,\"cache_hits\":0,\"ms\":0}]";
+    EXPECT_EQ(lines[0],
+              "{\"turn\":1,\"score\":4,\"penalty\":0,\"board\":\"0x10002\","
+              "\"heur\":543000,\"actual\":4," +
+                  opening_ratings + ",\"best\":\"down\"}");
+    EXPECT_TRUE(lines[1].starts_with(
+        "{\"turn\":2,\"score\":4,\"penalty\":0,\"board\":\"0x1010200000000\","))
+        << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("{\"result\":\"stopped\",\"turns\":2,")) << lines[2];
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+TEST_F(GameLoop, JsonTraceOfAnIllegalMoveAndAnEndedGame) {
+    script = {move_up, -1};
+    OutputCapture out;
+    run_game_json(illegal_then_stop_rated);
+    const std::vector<std::string> lines = split_lines(out.text());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[0].starts_with("{\"turn\":1,") && lines[0].ends_with(",\"best\":\"up\"}"))
+        << lines[0];
+    EXPECT_EQ(lines[1], "{\"turn\":1,\"illegal_move\":0}");
+    EXPECT_TRUE(lines[2].starts_with("{\"turn\":1,") && lines[2].ends_with(",\"best\":null}"))
+        << lines[2];
+    EXPECT_EQ(lines[3],
+              "{\"result\":\"game over\",\"turns\":0,\"score\":4,\"highest_rank\":2,"
+              "\"board\":\"0x10002\"}");
 }
 
 }  // namespace
