@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "game/game.h"
 
 enum class Command {
     play,       // the game
@@ -18,9 +19,9 @@ enum class Command {
 struct CommandLine {
     Command command = Command::play;
     std::uint32_t seed = 0;
-    std::int32_t turn_limit = -1;  // negative: no limit
-    unsigned threads = 0;          // 0: not given, the search decides
-    bool wait = true;              // for Enter after the game
+    std::int32_t turn_limit = no_turn_limit;
+    unsigned threads = 0;  // 0: not given, the search decides
+    bool wait = true;      // for Enter after the game
     bool json = false;
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
