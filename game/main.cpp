@@ -3,5 +3,5 @@
 #include "search/choose.h"
 
 int main() {
-    return run_program(choose_move);
+    return run_program(choose_move, rate_ahead);
 }

@@ -16,11 +16,11 @@ void init_process() {
     init_fpu();
 }
 
-int run_program(MoveChooser chooser) {
+int run_program(MoveChooser chooser, LookAhead ahead) {
     init_process();
     build_move_tables();
     build_eval_tables();
-    run_game(chooser);
+    run_game(chooser, ahead);
     read_line();
     // Whatever is still buffered, and a failure that shows only at close, must not end in 0.
     close_output();

@@ -12,4 +12,4 @@ void init_process();
 // Sets up the process, builds the tables, plays one game, waits for one line of standard input,
 // writes out and closes standard output and returns the exit code 0. Failures end the process
 // with the error report and exit code 1.
-int run_program(MoveChooser chooser);
+int run_program(MoveChooser chooser, LookAhead ahead = nullptr);

@@ -1,9 +1,12 @@
 #include "search/choose.h"
 
+#include <algorithm>
+#include <span>
+
 #include "board/eval.h"
 #include "board/view.h"
 #include "runtime/console.h"
-#include "search/rating_pool.h"
+#include "search/rating_scheduler.h"
 
 namespace {
 
@@ -12,8 +15,8 @@ Searcher& main_searcher() {
     return searcher;
 }
 
-RatingPool& pool() {
-    static RatingPool workers;
+RatingScheduler& scheduler() {
+    static RatingScheduler workers(search_threads());
     return workers;
 }
 
@@ -40,11 +43,26 @@ bool rate_at_once() {
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
-    if (at_once) pool().start(board);
+    if (at_once) scheduler().focus(board);
     for (MoveCode move = 0; move < 4; ++move) {
-        ratings[move] = at_once ? pool().wait(move) : rate_move_timed(main_searcher(), move, board);
+        ratings[move] = at_once ? scheduler().wait(move, main_searcher())
+                                : rate_move_timed(main_searcher(), move, board);
         if (report != nullptr) report(move, ratings[move]);
     }
+}
+
+void rate_ahead(Board board, const std::array<Board, 4>& next) {
+    if (!rate_at_once()) return;
+    // The likeliest Boards first: the one with the best heuristic value is a fair guess of the
+    // move the search will choose.
+    std::array<Board, 4> order;
+    std::size_t n = 0;
+    for (const Board b : next) {
+        if (b != 0) order[n++] = b;
+    }
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [](Board a, Board b) { return board_heur(a) > board_heur(b); });
+    scheduler().focus(board, std::span<const Board>(order.data(), n));
 }
 
 std::string report_line(MoveCode move, const Rating& r) {

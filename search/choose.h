@@ -1,6 +1,7 @@
 // Move selection: the four ratings of a turn, their report lines and the choice of the move.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,11 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
 // calling thread. Set once before the first rating; by default the CPUs the process may use.
 void set_search_threads(unsigned n);
 unsigned search_threads();
+
+// The Boards that each move of the Board leads to, the new tile placed (0 for a move that
+// changes nothing), known before the move is chosen: their ratings may start while the Board's
+// own run, and the next turn finds them done or under way. Does nothing when rating in turn.
+void rate_ahead(Board board, const std::array<Board, 4>& next);
 
 // Whether choose_move rates at the same time: when more than one search thread is allowed.
 bool rate_at_once();
