@@ -20,22 +20,6 @@ long double shown_score(Board b, std::int32_t spawn_penalty) {
     return static_cast<long double>(board_score(b)) - static_cast<long double>(spawn_penalty);
 }
 
-// The Boards that the moves lead to, each with the tile that the next draws would place: the
-// draws are made from a copy of the seed, which is left as it was.
-std::array<Board, 4> next_boards(Board b) {
-    const std::uint32_t seed = generator_seed;
-    std::array<Board, 4> next{};
-    for (MoveCode code = 0; code < 4; ++code) {
-        const Board moved = apply_move(b, code);
-        if (moved == b) continue;
-        generator_seed = seed;
-        const int rank = random_tile_rank();
-        next[code] = insert_tile_rand(rank, moved);
-    }
-    generator_seed = seed;
-    return next;
-}
-
 }  // namespace
 
 void run_game(MoveChooser chooser, LookAhead ahead) {
@@ -45,7 +29,7 @@ void run_game(MoveChooser chooser, LookAhead ahead) {
     while (has_move(board)) {
         write_line(format_text("Move %d , current score=%.0f, %d",
                                {moves + 1, shown_score(board, spawn_penalty), spawn_penalty}));
-        if (ahead != nullptr) ahead(board, next_boards(board));
+        if (ahead != nullptr) ahead(board, peek_tile);
         const std::int32_t code = chooser(board);
         if (code < 0) break;
         // apply_move gives the empty Board for a code above 3: refuse it like a move that

@@ -1,7 +1,8 @@
 #include "search/choose.h"
 
-#include <algorithm>
-#include <span>
+#include <sched.h>
+
+#include <memory>
 
 #include "board/eval.h"
 #include "board/view.h"
@@ -15,9 +16,16 @@ Searcher& main_searcher() {
     return searcher;
 }
 
+// The workers, started at the first rating at once and again when the number of threads
+// changes.
+std::unique_ptr<RatingScheduler> workers;
+
 RatingScheduler& scheduler() {
-    static RatingScheduler workers(search_threads());
-    return workers;
+    if (workers == nullptr || workers->threads() != search_threads()) {
+        workers.reset();
+        workers = std::make_unique<RatingScheduler>(search_threads());
+    }
+    return *workers;
 }
 
 }  // namespace
@@ -34,6 +42,13 @@ void set_search_threads(unsigned n) {
 
 unsigned search_threads() {
     if (thread_limit != 0) return thread_limit;
+    // The CPUs this process may run on, not those of the machine: under taskset the workers
+    // would share a few CPUs and every millisecond figure would grow.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
     const unsigned cpus = std::thread::hardware_concurrency();
     return cpus == 0 ? 1 : cpus;
 }
@@ -42,46 +57,54 @@ bool rate_at_once() {
     return search_threads() > 1;
 }
 
-void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
-    if (at_once) scheduler().focus(board);
-    for (MoveCode move = 0; move < 4; ++move) {
-        ratings[move] = at_once ? scheduler().wait(move, main_searcher())
-                                : rate_move_timed(main_searcher(), move, board);
-        if (report != nullptr) report(move, ratings[move]);
-    }
+namespace {
+
+// The Board of the turn under way and how to foresee the tiles after it.
+struct Turn {
+    Board board = 0;
+    TilePeek peek = nullptr;
+};
+Turn turn;
+
+}  // namespace
+
+void rate_ahead(Board board, TilePeek peek) {
+    if (!rate_at_once()) return;
+    turn = Turn{board, peek};
+    scheduler().plan(plan_ahead(scheduler(), board, peek));
 }
 
-void rate_ahead(Board board, const std::array<Board, 4>& next) {
-    if (!rate_at_once()) return;
-    // The likeliest Boards first: the one with the best heuristic value is a fair guess of the
-    // move the search will choose.
-    std::array<Board, 4> order;
-    std::size_t n = 0;
-    for (const Board b : next) {
-        if (b != 0) order[n++] = b;
+void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
+    RatingScheduler* workers = at_once ? &scheduler() : nullptr;
+    if (workers != nullptr && workers->workers() == 0) workers = nullptr;
+    if (workers == nullptr) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            ratings[move] = rate_move_timed(main_searcher(), move, board);
+            if (report != nullptr) report(move, ratings[move]);
+        }
+        return;
     }
-    std::stable_sort(order.begin(), order.begin() + n,
-                     [](Board a, Board b) { return board_heur(a) > board_heur(b); });
-    scheduler().focus(board, std::span<const Board>(order.data(), n));
+    if (turn.board != board) turn = Turn{board, nullptr};
+    std::uint64_t seen = 0;
+    workers->plan(plan_ahead(*workers, board, turn.peek));
+    for (MoveCode move = 0; move < 4; ++move) {
+        for (;;) {
+            if (const std::optional<Rating> r = workers->result(board, move)) {
+                ratings[move] = *r;
+                break;
+            }
+            // Every rating done may make a line of play ahead known one turn further.
+            seen = workers->wait_for_more(seen);
+            workers->plan(plan_ahead(*workers, board, turn.peek));
+        }
+        if (report != nullptr) report(move, ratings[move]);
+    }
 }
 
 std::string report_line(MoveCode move, const Rating& r) {
     return format_text("Move %d: result %f: eval %d moves. (%d Cache hits)",
                        {move, r.value, r.moves_tried, r.cache_hits}) +
            "in " + std::to_string(r.ms) + " ms";
-}
-
-std::int32_t best_move(const TurnRatings& ratings) {
-    float best = 0.0f;
-    std::int32_t code = -1;
-    for (MoveCode move = 0; move < 4; ++move) {
-        // Strict: a tie keeps the lower code, and a rating that is not a number never wins.
-        if (ratings[move].value > best) {
-            best = ratings[move].value;
-            code = move;
-        }
-    }
-    return code;
 }
 
 namespace {

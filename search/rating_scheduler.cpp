@@ -5,12 +5,12 @@
 
 #include "runtime/fpu.h"
 
-RatingScheduler::RatingScheduler(unsigned threads) {
-    for (unsigned i = 1; i < threads; ++i) {
+RatingScheduler::RatingScheduler(unsigned workers) : asked_(workers) {
+    for (unsigned i = 0; i < workers; ++i) {
         try {
             workers_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
-            break;  // fewer workers; with none the calling thread rates everything
+            break;  // fewer workers; the caller rates in turn when none started
         }
     }
 }
@@ -31,61 +31,38 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
-void RatingScheduler::focus(Board board, std::span<const Board> next) {
+void RatingScheduler::plan(std::span<const Board> boards) {
     {
         const std::lock_guard lock(mutex_);
-        if (board == current_ && next.empty()) return;
-        current_ = board;
-        std::vector<Job> kept;
-        kept.reserve(4 * (1 + next.size()));
-        const auto keep = [&](Board b) {
-            if (std::any_of(kept.begin(), kept.end(), [&](const Job& j) { return j.board == b; })) {
-                return;  // two moves that lead to the same Board
+        std::vector<Job> planned;
+        planned.reserve(4 * boards.size());
+        for (const Board b : boards) {
+            // Two moves may lead to the same Board.
+            if (std::any_of(planned.begin(), planned.end(),
+                            [&](const Job& j) { return j.board == b; })) {
+                continue;
             }
             for (MoveCode move = 0; move < 4; ++move) {
                 const Job* j = find(b, move);
-                kept.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}});
+                planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}});
             }
-        };
-        keep(board);
-        for (const Board b : next) keep(b);
-        // Work for Boards the game did not reach is no longer wanted; a worker already running
-        // such a rating finishes it and finds nowhere to put it.
-        jobs_ = std::move(kept);
+        }
+        jobs_ = std::move(planned);
     }
     queued_.notify_all();
 }
 
-void RatingScheduler::run(std::unique_lock<std::mutex>& lock, Board board, MoveCode move,
-                          Searcher& searcher) {
-    lock.unlock();
-    const Rating r = rate_move_timed(searcher, move, board);
-    lock.lock();
-    Job* j = find(board, move);
-    if (j != nullptr && j->state == State::running) {
-        j->state = State::done;
-        j->rating = r;
-        finished_.notify_all();
-    }
+std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
+    const std::lock_guard lock(mutex_);
+    const Job* j = find(board, move);
+    if (j == nullptr || j->state != State::done) return std::nullopt;
+    return j->rating;
 }
 
-Rating RatingScheduler::wait(MoveCode move, Searcher& own) {
+std::uint64_t RatingScheduler::wait_for_more(std::uint64_t seen) {
     std::unique_lock lock(mutex_);
-    const Board board = current_;
-    for (;;) {
-        const Job* wanted = find(board, move);
-        if (wanted->state == State::done) return wanted->rating;
-        // Help with the current Board, never with a guess: a guess could hold up this report.
-        auto next = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) {
-            return j.board == board && j.state == State::queued;
-        });
-        if (next != jobs_.end()) {
-            next->state = State::running;
-            run(lock, board, next->move, own);
-            continue;
-        }
-        finished_.wait(lock);
-    }
+    finished_.wait(lock, [&] { return done_count_ > seen; });
+    return done_count_;
 }
 
 void RatingScheduler::work() {
@@ -102,6 +79,17 @@ void RatingScheduler::work() {
         });
         if (stopping_) return;
         next->state = State::running;
-        run(lock, next->board, next->move, searcher);
+        const Board board = next->board;
+        const MoveCode move = next->move;
+        lock.unlock();
+        const Rating r = rate_move_timed(searcher, move, board);
+        lock.lock();
+        Job* j = find(board, move);
+        if (j != nullptr && j->state == State::running) {
+            j->state = State::done;
+            j->rating = r;
+            ++done_count_;
+            finished_.notify_all();
+        }
     }
 }

@@ -1,10 +1,11 @@
-// RatingScheduler: move ratings on a pool of worker threads, the current turn's first and the
-// turns it may lead to after them.
+// RatingScheduler: move ratings on a pool of worker threads, taken in the order of a plan that
+// puts the current turn first and the turns it may lead to after it.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <vector>
@@ -12,29 +13,31 @@
 #include "board/board.h"
 #include "search/searcher.h"
 
-// A rating depends on its Board and move alone, so any thread may compute it at any time: the
-// ratings of the Boards that the current turn may lead to start while it runs, and the next
-// turn finds its ratings done or under way. Each worker owns its Searcher; nothing of the search
-// is shared between threads. The calling thread takes a share of the current turn's work, so a
-// scheduler of one thread, or one whose workers could not start, rates in turn.
+// A rating depends on its Board and move alone, so any thread may compute it at any time and
+// the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
+// its Searcher; nothing of the search is shared between threads.
 class RatingScheduler {
   public:
-    // Starts threads - 1 workers, or as many as the system lets start.
-    explicit RatingScheduler(unsigned threads);
+    // Starts the workers, or as many of them as the system lets start.
+    explicit RatingScheduler(unsigned workers);
     ~RatingScheduler();
     RatingScheduler(const RatingScheduler&) = delete;
     RatingScheduler& operator=(const RatingScheduler&) = delete;
 
+    // The workers asked for, and those that started.
+    unsigned threads() const { return asked_; }
     unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
-    // Makes the Board the current one: its four ratings go first, then those of the Boards it
-    // may lead to, in the order given (the likeliest first). Ratings of every other Board are
-    // dropped; those already done or under way for the Boards named are kept.
-    void focus(Board board, std::span<const Board> next = {});
+    // The Boards whose four ratings are wanted, the most urgent first. Ratings of Boards not
+    // named are dropped (a worker already running one finishes it and finds nowhere to put it);
+    // those done or under way for the Boards named are kept.
+    void plan(std::span<const Board> boards);
 
-    // The rating of the move on the current Board. The calling thread rates queued moves of the
-    // current Board itself, in move order, until this one is done.
-    Rating wait(MoveCode move, Searcher& own);
+    // The rating of the move on the Board, once it is done.
+    std::optional<Rating> result(Board board, MoveCode move);
+
+    // Blocks until more ratings are done than `seen` counts, and returns their count.
+    std::uint64_t wait_for_more(std::uint64_t seen);
 
   private:
     enum class State : std::uint8_t { queued, running, done };
@@ -47,14 +50,13 @@ class RatingScheduler {
 
     void work();
     Job* find(Board board, MoveCode move);
-    // Runs the job outside the lock and records its result if it is still wanted.
-    void run(std::unique_lock<std::mutex>& lock, Board board, MoveCode move, Searcher& searcher);
 
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable finished_;
     std::vector<Job> jobs_;  // in the order they are to be taken
-    Board current_ = 0;
+    std::uint64_t done_count_ = 0;
     bool stopping_ = false;
+    unsigned asked_;
     std::vector<std::thread> workers_;
 };

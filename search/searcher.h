@@ -26,3 +26,6 @@ using TurnRatings = std::array<Rating, 4>;
 
 // Rates one move with an empty cache and fresh counters, timing the search alone.
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board);
+
+// The code with the strictly highest rating, the lower code on a tie; -1 if none is above 0.
+std::int32_t best_move(const TurnRatings& ratings);
