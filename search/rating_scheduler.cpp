@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "runtime/fpu.h"
+#include "search/search.h"
 
 RatingScheduler::RatingScheduler(unsigned workers) : asked_(workers) {
     for (unsigned i = 0; i < workers; ++i) {
@@ -32,6 +33,7 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
 }
 
 void RatingScheduler::plan(std::span<const Board> boards) {
+    std::size_t queued = 0;
     {
         const std::lock_guard lock(mutex_);
         std::vector<Job> planned;
@@ -43,13 +45,22 @@ void RatingScheduler::plan(std::span<const Board> boards) {
                 continue;
             }
             for (MoveCode move = 0; move < 4; ++move) {
-                const Job* j = find(b, move);
-                planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}});
+                Job* j = find(b, move);
+                planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}, nullptr});
+                if (j != nullptr) j->board = 0;  // taken over
             }
         }
+        // Work for Boards the game will not reach holds up the work for those it will.
+        for (const Job& j : jobs_) {
+            if (j.board != 0 && j.state == State::running) j.abandon->store(true);
+        }
         jobs_ = std::move(planned);
+        queued = static_cast<std::size_t>(std::count_if(
+            jobs_.begin(), jobs_.end(), [](const Job& j) { return j.state == State::queued; }));
     }
-    queued_.notify_all();
+    // Wake only as many workers as there is work for: ratings early in the game take a
+    // fraction of a millisecond, less than waking every worker would cost.
+    for (std::size_t i = 0; i < queued && i < workers_.size(); ++i) queued_.notify_one();
 }
 
 std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
@@ -69,6 +80,7 @@ void RatingScheduler::work() {
     // The floating-point control state belongs to each thread.
     init_fpu();
     Searcher searcher;
+    std::atomic<bool> abandon{false};
     std::unique_lock lock(mutex_);
     for (;;) {
         auto next = jobs_.end();
@@ -79,17 +91,25 @@ void RatingScheduler::work() {
         });
         if (stopping_) return;
         next->state = State::running;
+        next->abandon = &abandon;
+        abandon.store(false);
         const Board board = next->board;
         const MoveCode move = next->move;
         lock.unlock();
-        const Rating r = rate_move_timed(searcher, move, board);
+        Rating r;
+        try {
+            r = rate_move_timed(searcher, move, board, &abandon);
+        } catch (const RatingAbandoned&) {
+            lock.lock();
+            continue;
+        }
         lock.lock();
         Job* j = find(board, move);
-        if (j != nullptr && j->state == State::running) {
+        if (j != nullptr && j->state == State::running && j->abandon == &abandon) {
             j->state = State::done;
             j->rating = r;
             ++done_count_;
-            finished_.notify_all();
+            finished_.notify_one();  // only the chooser waits for results
         }
     }
 }

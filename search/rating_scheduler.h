@@ -2,6 +2,7 @@
 // puts the current turn first and the turns it may lead to after it.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,8 +30,8 @@ class RatingScheduler {
     unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
     // The Boards whose four ratings are wanted, the most urgent first. Ratings of Boards not
-    // named are dropped (a worker already running one finishes it and finds nowhere to put it);
-    // those done or under way for the Boards named are kept.
+    // named are dropped, and a worker running one gives it up; those done or under way for the
+    // Boards named are kept.
     void plan(std::span<const Board> boards);
 
     // The rating of the move on the Board, once it is done.
@@ -46,6 +47,7 @@ class RatingScheduler {
         MoveCode move;
         State state;
         Rating rating;
+        std::atomic<bool>* abandon;  // of the worker running it
     };
 
     void work();

@@ -3,10 +3,12 @@
 #include "search/search.h"
 #include "search/tick.h"
 
-Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board) {
+Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
+                       const std::atomic<bool>* abandon) {
     searcher.cache.clear();
     SearchState state{searcher.cache};
     state.memo = &searcher.memo;
+    state.abandon = abandon;
     const std::uint32_t t0 = tick_count();
     const float value = rate_move(state, move, board);
     const std::uint32_t t1 = tick_count();
