@@ -45,6 +45,7 @@ void run_game(MoveChooser chooser, LookAhead ahead) {
         write_line("");
         ++moves;
     }
+    if (ahead != nullptr) ahead(board, nullptr);
     show_board(board);
     write_line(format_text("Game Over. Your score is %.0f. The hightest rank you achieved was %d.",
                            {shown_score(board, spawn_penalty), max_rank(board)}));

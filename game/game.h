@@ -9,7 +9,8 @@
 using MoveChooser = std::int32_t (*)(Board);
 
 // Told, before the chooser is asked, the Board of the turn and how to foresee the tiles that
-// later turns will place: the tile draws do not depend on the moves chosen.
+// later turns will place (the tile draws do not depend on the moves chosen); and once more when
+// the game is over, with no peek: nothing ahead is wanted any more.
 using TilePeek = Board (*)(Board moved, int turns_later);
 using LookAhead = void (*)(Board board, TilePeek peek);
 

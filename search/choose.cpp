@@ -71,7 +71,8 @@ Turn turn;
 void rate_ahead(Board board, TilePeek peek) {
     if (!rate_at_once()) return;
     turn = Turn{board, peek};
-    scheduler().plan(plan_ahead(scheduler(), board, peek));
+    // Without a peek the game is over: nothing is wanted, and every worker gives up its rating.
+    scheduler().plan(peek != nullptr ? plan_ahead(scheduler(), board, peek) : std::vector<Board>{});
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {

@@ -24,7 +24,8 @@ void set_search_threads(unsigned n);
 unsigned search_threads();
 
 // Starts the ratings of the Boards that this turn and the next ones may lead to while this
-// turn's own run: the next turns find them done or under way. Does nothing when rating in turn.
+// turn's own run: the next turns find them done or under way. Without a peek, drops them all.
+// Does nothing when rating in turn.
 void rate_ahead(Board board, TilePeek peek);
 
 // Whether choose_move rates at the same time: when more than one search thread is allowed.

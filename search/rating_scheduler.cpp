@@ -20,6 +20,9 @@ RatingScheduler::~RatingScheduler() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
+        for (const Job& j : jobs_) {
+            if (j.state == State::running) j.abandon->store(true);
+        }
     }
     queued_.notify_all();
     for (std::thread& t : workers_) t.join();
