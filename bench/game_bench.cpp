@@ -1,7 +1,8 @@
 // Plays the first N turns of the game without the trace, once with the four ratings of a turn
 // one after another and once at the same time, and prints the search signature and the speed.
-//   game_bench [N [in-turn|at-once|literal]]   N defaults to 300; in turn and at once by default
-// "literal" rates in turn with the literal transcription of the search, the speed baseline.
+//   game_bench [N [in-turn|at-once|ahead|literal]]   N defaults to 300; all but literal by default
+// "ahead" also rates the Boards that each turn may lead to while it runs. "literal" rates in turn
+// with the literal transcription of the search, the speed baseline.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,10 +16,10 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "runtime/console.h"
-#include "runtime/fpu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "runtime/console.h"
+#include "runtime/fpu.h"
 #include "search/choose.h"
 #include "search/reference_search.h"
 
@@ -32,7 +33,7 @@ struct Totals {
 
 Totals totals;
 int turn_limit = 300;
-enum class Mode { in_turn, at_once, literal };
+enum class Mode { in_turn, at_once, ahead, literal };
 Mode mode = Mode::in_turn;
 
 void rate_literally(Board board, TurnRatings& ratings) {
@@ -49,7 +50,7 @@ std::int32_t counting_chooser(Board board) {
     if (mode == Mode::literal) {
         rate_literally(board, ratings);
     } else {
-        rate_all(board, mode == Mode::at_once, ratings);
+        rate_all(board, mode != Mode::in_turn, ratings);
     }
     for (const Rating& r : ratings) {
         totals.moves_tried += r.moves_tried;
@@ -65,6 +66,8 @@ const char* mode_name(Mode m) {
             return "in turn";
         case Mode::at_once:
             return "at once";
+        case Mode::ahead:
+            return "ahead";
         case Mode::literal:
             return "literal";
     }
@@ -76,7 +79,8 @@ double play(Mode how) {
     totals = Totals{};
     mode = how;
     const auto t0 = std::chrono::steady_clock::now();
-    run_game(counting_chooser);
+    // Rating ahead only changes when a rating is made, never what it gives.
+    run_game(counting_chooser, no_turn_limit, how == Mode::ahead ? rate_ahead : nullptr);
     const auto t1 = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(t1 - t0).count();
     std::printf(
@@ -100,12 +104,16 @@ int main(int argc, char** argv) {
     set_output_fd(::open("/dev/null", O_WRONLY));
     const std::string only = argc > 2 ? argv[2] : "";
     if (!only.empty()) {
-        play(only == "at-once" ? Mode::at_once : only == "literal" ? Mode::literal : Mode::in_turn);
+        play(only == "at-once"   ? Mode::at_once
+             : only == "ahead"   ? Mode::ahead
+             : only == "literal" ? Mode::literal
+                                 : Mode::in_turn);
         return 0;
     }
     const double in_turn = play(Mode::in_turn);
     const double together = play(Mode::at_once);
-    std::printf("hardware threads %u  speed-up %.2fx\n", std::thread::hardware_concurrency(),
-                in_turn / together);
+    const double ahead = play(Mode::ahead);
+    std::printf("search threads %u  speed-up at once %.2fx  ahead %.2fx\n", search_threads(),
+                in_turn / together, in_turn / ahead);
     return 0;
 }

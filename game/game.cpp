@@ -29,10 +29,11 @@ struct GameEnd {
     bool stopped;
 };
 
-// One game, its trace written by `trace`: choose(turn, board, penalty) writes what comes before
-// the move and returns the code; illegal(turn, code), played() and end(GameEnd) the rest.
+// One game, its trace written by `trace` and the Boards ahead told to `ahead`: choose(turn, board,
+// penalty) writes what comes before the move and returns the code; illegal(turn, code), played()
+// and end(GameEnd) the rest.
 template <class Trace>
-void play(Trace& trace, std::int32_t turn_limit) {
+void play(Trace& trace, std::int32_t turn_limit, LookAhead ahead) {
     Board board = opening_board();
     std::int32_t moves = 0;
     std::int32_t spawn_penalty = 0;
@@ -42,6 +43,7 @@ void play(Trace& trace, std::int32_t turn_limit) {
             stopped = true;
             break;
         }
+        if (ahead != nullptr) ahead(board, peek_tile);
         const std::int32_t code = trace.choose(moves + 1, board, spawn_penalty);
         if (code < 0) break;
         // apply_move gives the empty Board for a code above 3: refuse it like a move that
@@ -57,6 +59,7 @@ void play(Trace& trace, std::int32_t turn_limit) {
         trace.played();
         ++moves;
     }
+    if (ahead != nullptr) ahead(board, nullptr);
     trace.end(GameEnd{board, moves, spawn_penalty, stopped});
 }
 
@@ -108,12 +111,12 @@ struct JsonTrace {
 
 }  // namespace
 
-void run_game(MoveChooser chooser, std::int32_t turn_limit) {
+void run_game(MoveChooser chooser, std::int32_t turn_limit, LookAhead ahead) {
     TextTrace trace{chooser};
-    play(trace, turn_limit);
+    play(trace, turn_limit, ahead);
 }
 
-void run_game_json(RatedChooser chooser, std::int32_t turn_limit) {
+void run_game_json(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead) {
     JsonTrace trace{chooser};
-    play(trace, turn_limit);
+    play(trace, turn_limit, ahead);
 }

@@ -85,9 +85,9 @@ int run_command_line(int argc, const char* const argv[]) {
     }
     generator_seed = c.seed;
     if (c.json) {
-        run_game_json(rate_board, c.turn_limit);
+        run_game_json(rate_board, c.turn_limit, rate_ahead);
     } else {
-        run_game(choose_move, c.turn_limit);
+        run_game(choose_move, c.turn_limit, rate_ahead);
     }
     if (c.wait) read_line();
     return finish();

@@ -36,3 +36,12 @@ Board opening_board() {
     }
     return b;
 }
+
+Board peek_tile(Board moved, int turns_later) {
+    const std::uint32_t seed = generator_seed;
+    for (int i = 0; i < 2 * turns_later; ++i) random_below(1);
+    const int rank = random_tile_rank();
+    const Board placed = insert_tile_rand(rank, moved);
+    generator_seed = seed;
+    return placed;
+}

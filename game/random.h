@@ -20,3 +20,8 @@ Board insert_tile_rand(std::int32_t rank, Board board);
 
 // The empty Board with two random tiles.
 Board opening_board();
+
+// The Board with the tile that insert_tile_rand would place on it after the given number of
+// further turns (0: this turn's tile), the seed left as it is: every turn draws twice, a rank
+// and a cell, whatever move it plays.
+Board peek_tile(Board moved, int turns_later);

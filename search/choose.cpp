@@ -1,9 +1,13 @@
 #include "search/choose.h"
 
+#include <sched.h>
+
+#include <memory>
+
 #include "board/eval.h"
 #include "board/view.h"
 #include "runtime/console.h"
-#include "search/rating_pool.h"
+#include "search/rating_scheduler.h"
 
 namespace {
 
@@ -12,9 +16,16 @@ Searcher& main_searcher() {
     return searcher;
 }
 
-RatingPool& pool() {
-    static RatingPool workers;
-    return workers;
+// The workers, started at the first rating at once and again when the number of threads
+// changes.
+std::unique_ptr<RatingScheduler> workers;
+
+RatingScheduler& scheduler() {
+    if (workers == nullptr || workers->threads() != search_threads()) {
+        workers.reset();
+        workers = std::make_unique<RatingScheduler>(search_threads());
+    }
+    return *workers;
 }
 
 }  // namespace
@@ -31,6 +42,13 @@ void set_search_threads(unsigned n) {
 
 unsigned search_threads() {
     if (thread_limit != 0) return thread_limit;
+    // The CPUs this process may run on, not those of the machine: under taskset the workers
+    // would share a few CPUs and every millisecond figure would grow.
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<unsigned>(n);
+    }
     const unsigned cpus = std::thread::hardware_concurrency();
     return cpus == 0 ? 1 : cpus;
 }
@@ -39,10 +57,47 @@ bool rate_at_once() {
     return search_threads() > 1;
 }
 
+namespace {
+
+// The Board of the turn under way and how to foresee the tiles after it.
+struct Turn {
+    Board board = 0;
+    TilePeek peek = nullptr;
+};
+Turn turn;
+
+}  // namespace
+
+void rate_ahead(Board board, TilePeek peek) {
+    if (!rate_at_once()) return;
+    turn = Turn{board, peek};
+    // Without a peek the game is over: nothing is wanted, and every worker gives up its rating.
+    scheduler().plan(peek != nullptr ? plan_ahead(scheduler(), board, peek) : std::vector<Board>{});
+}
+
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
-    if (at_once) pool().start(board);
+    RatingScheduler* workers = at_once ? &scheduler() : nullptr;
+    if (workers != nullptr && workers->workers() == 0) workers = nullptr;
+    if (workers == nullptr) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            ratings[move] = rate_move_timed(main_searcher(), move, board);
+            if (report != nullptr) report(move, ratings[move]);
+        }
+        return;
+    }
+    if (turn.board != board) turn = Turn{board, nullptr};
+    std::uint64_t seen = 0;
+    workers->plan(plan_ahead(*workers, board, turn.peek));
     for (MoveCode move = 0; move < 4; ++move) {
-        ratings[move] = at_once ? pool().wait(move) : rate_move_timed(main_searcher(), move, board);
+        for (;;) {
+            if (const std::optional<Rating> r = workers->result(board, move)) {
+                ratings[move] = *r;
+                break;
+            }
+            // Every rating done may make a line of play ahead known one turn further.
+            seen = workers->wait_for_more(seen);
+            workers->plan(plan_ahead(*workers, board, turn.peek));
+        }
         if (report != nullptr) report(move, ratings[move]);
     }
 }
@@ -51,19 +106,6 @@ std::string report_line(MoveCode move, const Rating& r) {
     return format_text("Move %d: result %f: eval %d moves. (%d Cache hits)",
                        {move, r.value, r.moves_tried, r.cache_hits}) +
            "in " + std::to_string(r.ms) + " ms";
-}
-
-std::int32_t best_move(const TurnRatings& ratings) {
-    float best = 0.0f;
-    std::int32_t code = -1;
-    for (MoveCode move = 0; move < 4; ++move) {
-        // Strict: a tie keeps the lower code, and a rating that is not a number never wins.
-        if (ratings[move].value > best) {
-            best = ratings[move].value;
-            code = move;
-        }
-    }
-    return code;
 }
 
 namespace {

@@ -5,13 +5,11 @@
 #include <string>
 
 #include "board/board.h"
+#include "search/look_ahead.h"
 #include "search/searcher.h"
 
 // "Move %d: result %f: eval %d moves. (%d Cache hits)in N ms"
 std::string report_line(MoveCode move, const Rating& rating);
-
-// The code with the strictly highest rating, the lower code on a tie; -1 if none is above 0.
-std::int32_t best_move(const TurnRatings& ratings);
 
 // The four ratings of a Board: at the same time on a pool of workers, or one after another.
 // The ratings and counters are the same either way; only the milliseconds differ.
@@ -21,9 +19,14 @@ using RatingReport = void (*)(MoveCode move, const Rating& rating);
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report = nullptr);
 
 // The threads that the ratings of a turn may use; 1 rates them one after another in the
-// calling thread. Set once before the first rating; by default the CPUs the process may use.
+// calling thread. Set between turns; by default the CPUs the process may use.
 void set_search_threads(unsigned n);
 unsigned search_threads();
+
+// Starts the ratings of the Boards that this turn and the next ones may lead to while this
+// turn's own run: the next turns find them done or under way. Without a peek, drops them all.
+// Does nothing when rating in turn.
+void rate_ahead(Board board, TilePeek peek);
 
 // Whether choose_move rates at the same time: when more than one search thread is allowed.
 bool rate_at_once();

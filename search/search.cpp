@@ -67,6 +67,11 @@ float spawn_children(SearchState& s, Board board, float probability) {
 
 float expand_player(SearchState& s, Board board, float probability) {
     const bool cached = s.depth < cache_depth_bound;
+    // Asked at the cache's depths only: often enough to give up within a fraction of a
+    // millisecond, too seldom to cost anything.
+    if (cached && s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {
+        throw RatingAbandoned{};
+    }
     if (cached) {
         if (const float* v = s.cache.find(board)) {
             ++s.cache_hits;

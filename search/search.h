@@ -1,6 +1,7 @@
 // The expectimax search: the rating of one move by depth- and probability-bounded look-ahead.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -14,7 +15,12 @@ struct SearchState {
     std::int32_t cache_hits = 0;
     std::int32_t moves_tried = 0;
     SearchMemo* memo = nullptr;  // optional; kept by its owner across ratings
+    // Optional; once set, the search gives up by throwing RatingAbandoned.
+    const std::atomic<bool>* abandon = nullptr;
 };
+
+// Thrown out of a search whose result is no longer wanted.
+struct RatingAbandoned {};
 
 // The expected heuristic value after the move, or exactly 0 when the move changes nothing.
 float rate_move(SearchState& state, MoveCode move, Board board);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -24,5 +25,10 @@ struct Rating {
 
 using TurnRatings = std::array<Rating, 4>;
 
-// Rates one move with an empty cache and fresh counters, timing the search alone.
-Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board);
+// Rates one move with an empty cache and fresh counters, timing the search alone. Once
+// `abandon` is set, gives up by throwing RatingAbandoned.
+Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
+                       const std::atomic<bool>* abandon = nullptr);
+
+// The code with the strictly highest rating, the lower code on a tie; -1 if none is above 0.
+std::int32_t best_move(const TurnRatings& ratings);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "board/eval.h"
 #include "board/moves.h"
@@ -74,11 +75,11 @@ std::int32_t limited_chooser(Board board) {
     return choose_move_rated(board, at_once);
 }
 
-std::string game_prefix(MoveChooser chooser, int turns) {
+std::string game_prefix(MoveChooser chooser, int turns, LookAhead ahead = nullptr) {
     OutputCapture capture;
     generator_seed = 0;
     turns_left = turns;
-    run_game(chooser);
+    run_game(chooser, no_turn_limit, ahead);
     return mask_milliseconds(capture.text());
 }
 
@@ -88,6 +89,17 @@ TEST_F(ChooseMove, RatingsAtOnceWriteTheSameTraceAsRatingsInTurn) {
     EXPECT_NE(in_turn.find("Move 40 ,"), std::string::npos);
     EXPECT_NE(in_turn.find("Game Over."), std::string::npos);
     EXPECT_EQ(at_once, in_turn);
+}
+
+// Rating ahead changes who rates what and when, never a figure of the trace: the same with any
+// number of threads, and the same as without it.
+TEST_F(ChooseMove, RatingsAheadWriteTheSameTraceWithAnyNumberOfThreads) {
+    const std::string in_turn = game_prefix(limited_chooser<false>, 40);
+    for (const unsigned threads : {1u, 2u, 4u, std::thread::hardware_concurrency()}) {
+        set_search_threads(threads);
+        EXPECT_EQ(game_prefix(limited_chooser<true>, 40, rate_ahead), in_turn) << threads;
+    }
+    set_search_threads(0);
 }
 
 TEST_F(ChooseMove, ABoardWithoutAMoveRatesAllFourZeroAndGivesMinusOne) {

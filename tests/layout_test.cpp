@@ -44,7 +44,7 @@ TEST(Layout, EveryIncludeOfTheProgramPointsDownOrSideways) {
 // Inside the search the pool serves the chooser, never the other way round.
 TEST(Layout, ThePoolDoesNotIncludeTheChooser) {
     const std::filesystem::path root = TILEMIND_SOURCE_DIR;
-    for (const char* file : {"search/rating_pool.h", "search/rating_pool.cpp"}) {
+    for (const char* file : {"search/rating_scheduler.h", "search/rating_scheduler.cpp"}) {
         std::ifstream in(root / file);
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(text.find("search/choose.h"), std::string::npos) << file;

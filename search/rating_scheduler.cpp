@@ -1,0 +1,118 @@
+#include "search/rating_scheduler.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "runtime/fpu.h"
+#include "search/search.h"
+
+RatingScheduler::RatingScheduler(unsigned workers) : asked_(workers) {
+    for (unsigned i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers; the caller rates in turn when none started
+        }
+    }
+}
+
+RatingScheduler::~RatingScheduler() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const Job& j : jobs_) {
+            if (j.state == State::running) j.abandon->store(true);
+        }
+    }
+    queued_.notify_all();
+    for (std::thread& t : workers_) t.join();
+}
+
+RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
+    for (Job& j : jobs_) {
+        if (j.board == board && j.move == move) return &j;
+    }
+    return nullptr;
+}
+
+void RatingScheduler::plan(std::span<const Board> boards) {
+    std::size_t queued = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        std::vector<Job> planned;
+        planned.reserve(4 * boards.size());
+        for (const Board b : boards) {
+            // Two moves may lead to the same Board.
+            if (std::any_of(planned.begin(), planned.end(),
+                            [&](const Job& j) { return j.board == b; })) {
+                continue;
+            }
+            for (MoveCode move = 0; move < 4; ++move) {
+                Job* j = find(b, move);
+                planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}, nullptr});
+                if (j != nullptr) j->board = 0;  // taken over
+            }
+        }
+        // Work for Boards the game will not reach holds up the work for those it will.
+        for (const Job& j : jobs_) {
+            if (j.board != 0 && j.state == State::running) j.abandon->store(true);
+        }
+        jobs_ = std::move(planned);
+        queued = static_cast<std::size_t>(std::count_if(
+            jobs_.begin(), jobs_.end(), [](const Job& j) { return j.state == State::queued; }));
+    }
+    // Wake only as many workers as there is work for: ratings early in the game take a
+    // fraction of a millisecond, less than waking every worker would cost.
+    for (std::size_t i = 0; i < queued && i < workers_.size(); ++i) queued_.notify_one();
+}
+
+std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
+    const std::lock_guard lock(mutex_);
+    const Job* j = find(board, move);
+    if (j == nullptr || j->state != State::done) return std::nullopt;
+    return j->rating;
+}
+
+std::uint64_t RatingScheduler::wait_for_more(std::uint64_t seen) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&] { return done_count_ > seen; });
+    return done_count_;
+}
+
+void RatingScheduler::work() {
+    // The floating-point control state belongs to each thread.
+    init_fpu();
+    Searcher searcher;
+    std::atomic<bool> abandon{false};
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        auto next = jobs_.end();
+        queued_.wait(lock, [&] {
+            next = std::find_if(jobs_.begin(), jobs_.end(),
+                                [](const Job& j) { return j.state == State::queued; });
+            return stopping_ || next != jobs_.end();
+        });
+        if (stopping_) return;
+        next->state = State::running;
+        next->abandon = &abandon;
+        abandon.store(false);
+        const Board board = next->board;
+        const MoveCode move = next->move;
+        lock.unlock();
+        Rating r;
+        try {
+            r = rate_move_timed(searcher, move, board, &abandon);
+        } catch (const RatingAbandoned&) {
+            lock.lock();
+            continue;
+        }
+        lock.lock();
+        Job* j = find(board, move);
+        if (j != nullptr && j->state == State::running && j->abandon == &abandon) {
+            j->state = State::done;
+            j->rating = r;
+            ++done_count_;
+            finished_.notify_one();  // only the chooser waits for results
+        }
+    }
+}

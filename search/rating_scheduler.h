@@ -1,0 +1,64 @@
+// RatingScheduler: move ratings on a pool of worker threads, taken in the order of a plan that
+// puts the current turn first and the turns it may lead to after it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "board/board.h"
+#include "search/searcher.h"
+
+// A rating depends on its Board and move alone, so any thread may compute it at any time and
+// the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
+// its Searcher; nothing of the search is shared between threads.
+class RatingScheduler {
+  public:
+    // Starts the workers, or as many of them as the system lets start.
+    explicit RatingScheduler(unsigned workers);
+    ~RatingScheduler();
+    RatingScheduler(const RatingScheduler&) = delete;
+    RatingScheduler& operator=(const RatingScheduler&) = delete;
+
+    // The workers asked for, and those that started.
+    unsigned threads() const { return asked_; }
+    unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
+
+    // The Boards whose four ratings are wanted, the most urgent first. Ratings of Boards not
+    // named are dropped, and a worker running one gives it up; those done or under way for the
+    // Boards named are kept.
+    void plan(std::span<const Board> boards);
+
+    // The rating of the move on the Board, once it is done.
+    std::optional<Rating> result(Board board, MoveCode move);
+
+    // Blocks until more ratings are done than `seen` counts, and returns their count.
+    std::uint64_t wait_for_more(std::uint64_t seen);
+
+  private:
+    enum class State : std::uint8_t { queued, running, done };
+    struct Job {
+        Board board;
+        MoveCode move;
+        State state;
+        Rating rating;
+        std::atomic<bool>* abandon;  // of the worker running it
+    };
+
+    void work();
+    Job* find(Board board, MoveCode move);
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::vector<Job> jobs_;  // in the order they are to be taken
+    std::uint64_t done_count_ = 0;
+    bool stopping_ = false;
+    unsigned asked_;
+    std::vector<std::thread> workers_;
+};
