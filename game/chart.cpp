@@ -192,7 +192,7 @@ Axis log_axis(std::uint64_t smallest_positive, std::uint64_t largest, bool has_z
 // A log2 axis with a tick for every tile value, or for every other one when there are many.
 Axis tile_axis(int lo_rank, int hi_rank) {
     if (hi_rank <= lo_rank) hi_rank = lo_rank + 1;
-    const int step = hi_rank - lo_rank <= 10 ? 1 : 2;
+    const int step = hi_rank - lo_rank <= 12 ? 1 : 2;
     Axis axis{static_cast<double>(lo_rank), static_cast<double>(hi_rank), {}};
     for (int r = lo_rank; r <= hi_rank; r += step) {
         axis.ticks.push_back({double(r), plain_int(std::int64_t{1} << r)});
@@ -349,14 +349,17 @@ void draw_tile_steps(Page& page, const Panel& panel, const std::vector<ChartTurn
     page.add(std::string("<path fill=\"none\" stroke=\"") + tile_ink +
              "\" stroke-width=\"2\" stroke-linejoin=\"miter\" d=\"" + path + "\"/>\n");
     for (const Mark& m : marks) page.circle(m.at, 4, tile_ink);
-    // Labels above and right of their mark, left of it near the right edge; a white halo keeps
-    // them legible where they cross a step.
+    // The steps only rise, so right of a mark and under its own step, and left of it above
+    // its step, nothing else is drawn: a label goes right and under, or left and above near
+    // the right edge or the floor. A white halo keeps it legible where labels of close turns
+    // meet.
     for (const Mark& m : marks) {
         const std::string label = plain_int(m.tile) + " at turn " + plain_int(m.turn);
-        const double room = 7.5 * static_cast<double>(label.size());
-        const bool left = m.at.x + 6 + room > plot_right;
-        page.text(left ? m.at.x - 6 : m.at.x + 6, m.at.y - 6, label,
-                  std::string("font-size=\"12\" fill=\"") + ink + "\" text-anchor=\"" +
+        const double room = 7 * static_cast<double>(label.size());
+        const bool left = m.at.x + 7 + room > plot_right;
+        const bool under = !left && m.at.y + 11 <= panel.bottom();
+        page.text(left ? m.at.x - 7 : m.at.x + 7, under ? m.at.y + 11 : m.at.y - 5, label,
+                  std::string("font-size=\"11\" fill=\"") + ink + "\" text-anchor=\"" +
                       (left ? "end" : "start") +
                       "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
     }
@@ -395,8 +398,9 @@ std::string chart_svg(const ChartGame& game) {
     const std::int32_t last_turn = empty ? 0 : turns.back().turn;
     const Axis x = turn_axis(last_turn);
     const Panel score{first_panel_top, &x, linear_axis(score_lo, score_hi)};
-    // One step of headroom above the highest tile, for its label.
-    const Panel tile{first_panel_top + panel_pitch, &x, tile_axis(rank_lo, rank_hi + 1)};
+    // A step of room above the highest tile and below the lowest, for the labels.
+    const Panel tile{first_panel_top + panel_pitch, &x,
+                     tile_axis(std::max(1, rank_lo - 1), rank_hi + 1)};
     const Panel effort{first_panel_top + 2 * panel_pitch, &x,
                        log_axis(effort_min, effort_max, effort_zero)};
     const Panel time{first_panel_top + 3 * panel_pitch, &x, linear_axis(0, ms_max)};
