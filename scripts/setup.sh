@@ -11,6 +11,10 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The locale tests build a German locale from its source with localedef.
 [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
+# The chart tests parse the picture, render it and read the rendered pixels.
+command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
+command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
+command -v pngtopnm >/dev/null 2>&1 || need+=(netpbm)
 
 if [ ${#need[@]} -gt 0 ]; then
     sudo=()

@@ -1,0 +1,473 @@
+#include "game/chart.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+
+#include "game/plain_number.h"
+#include "runtime/failure.h"
+
+namespace {
+
+// The page: four panels stacked over one turn axis, the labels of the axis under the last.
+constexpr double page_width = 1200;
+constexpr double page_height = 1000;
+constexpr double plot_left = 100;
+constexpr double plot_right = 1164;
+constexpr double plot_width = plot_right - plot_left;
+constexpr double first_panel_top = 104;
+constexpr double panel_height = 178;
+constexpr double panel_pitch = 218;
+constexpr int panels = 4;
+constexpr double last_panel_bottom = first_panel_top + (panels - 1) * panel_pitch + panel_height;
+
+// Dark, distinct colours that survive print in grey; light grid lines.
+constexpr const char* ink = "#111111";
+constexpr const char* axis_ink = "#333333";
+constexpr const char* grid_ink = "#d9d9d9";
+constexpr const char* score_ink = "#1f4e9c";
+constexpr const char* tile_ink = "#b2182b";
+constexpr const char* effort_ink = "#1b7837";
+constexpr const char* time_ink = "#6a3d9a";
+
+struct Point {
+    double x;
+    double y;
+};
+
+// A coordinate with one decimal, ".0" left out to keep long series short.
+std::string coord(double v) {
+    std::string s = plain_fixed(v, 1);
+    if (s.ends_with(".0")) s.resize(s.size() - 2);
+    return s;
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char ch : text) {
+        switch (ch) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out += ch;
+        }
+    }
+    return out;
+}
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
+
+std::int64_t ceil_div(std::int64_t a, std::int64_t b) {
+    return -floor_div(-a, b);
+}
+
+// The smallest step of 1, 2 or 5 times a power of ten that cuts the range into at most
+// `intervals` parts.
+std::int64_t nice_step(std::int64_t range, std::int64_t intervals) {
+    for (std::int64_t power = 1;; power *= 10) {
+        for (const std::int64_t m : {1, 2, 5}) {
+            const std::int64_t step = power * m;
+            if (range / step + (range % step != 0 ? 1 : 0) <= intervals) return step;
+        }
+    }
+}
+
+// Tick labels in thousands or millions once the numbers grow long, with one decimal where the
+// step needs it: "250k", "1.5M".
+struct TickUnit {
+    std::int64_t divisor;
+    const char* suffix;
+    std::int64_t from;  // the largest tick from which the unit is used
+};
+
+TickUnit tick_unit(std::int64_t largest, std::int64_t step) {
+    for (const TickUnit unit : {TickUnit{1000000, "M", 1000000}, TickUnit{1000, "k", 10000}}) {
+        if (largest >= unit.from && step % (unit.divisor / 10) == 0) return unit;
+    }
+    return {1, "", 0};
+}
+
+std::string tick_text(std::int64_t v, TickUnit unit) {
+    if (unit.divisor == 1 || v == 0) return plain_int(v);
+    const std::string sign = v < 0 ? "-" : "";
+    const std::int64_t tenths = (v < 0 ? -v : v) / (unit.divisor / 10);
+    std::string text = sign + plain_int(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += plain_int(tenths % 10);
+    }
+    return text + unit.suffix;
+}
+
+struct Tick {
+    double at;  // in the axis's own units
+    std::string label;
+};
+
+// A value axis: its range in its own units (linear, log10 or log2) and its ticks.
+struct Axis {
+    double lo;
+    double hi;
+    std::vector<Tick> ticks;
+};
+
+// A linear axis widened to whole steps, about five of them.
+Axis linear_axis(std::int64_t lo, std::int64_t hi) {
+    if (hi <= lo) hi = lo + 1;
+    const std::int64_t step = nice_step(hi - lo, 5);
+    const std::int64_t first = floor_div(lo, step) * step;
+    const std::int64_t last = ceil_div(hi, step) * step;
+    const TickUnit unit = tick_unit(std::max(last, -first), step);
+    Axis axis{static_cast<double>(first), static_cast<double>(last), {}};
+    for (std::int64_t v = first; v <= last; v += step) {
+        axis.ticks.push_back({static_cast<double>(v), tick_text(v, unit)});
+    }
+    return axis;
+}
+
+// The turn axis: exactly the turns played, ticks at the round turns inside.
+Axis turn_axis(std::int32_t last_turn) {
+    const std::int64_t hi = std::max<std::int64_t>(last_turn, 1);
+    const std::int64_t step = nice_step(hi, 10);
+    const TickUnit unit = tick_unit(hi, step);
+    Axis axis{0, static_cast<double>(hi), {}};
+    for (std::int64_t v = 0; v <= hi; v += step) {
+        axis.ticks.push_back({static_cast<double>(v), tick_text(v, unit)});
+    }
+    return axis;
+}
+
+int decimal_digits(std::uint64_t v) {
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+bool is_power_of_ten(std::uint64_t v) {
+    while (v >= 10 && v % 10 == 0) v /= 10;
+    return v == 1;
+}
+
+// "1", "10", "100", "1k", ... "10G": a power of ten short enough for a tick.
+std::string decade_text(int k) {
+    static constexpr const char* suffixes[] = {"", "k", "M", "G", "T", "P", "E"};
+    static constexpr const char* mantissas[] = {"1", "10", "100"};
+    return std::string(mantissas[k % 3]) + suffixes[k / 3];
+}
+
+// A log10 axis over whole decades; values below 1 (no move tried) sit on its floor at 1.
+Axis log_axis(std::uint64_t smallest_positive, std::uint64_t largest, bool has_zero) {
+    int lo = smallest_positive == 0 || has_zero ? 0 : decimal_digits(smallest_positive) - 1;
+    int hi = largest == 0 ? 1 : decimal_digits(largest) - (is_power_of_ten(largest) ? 1 : 0);
+    if (hi <= lo) hi = lo + 1;
+    const int step = hi - lo <= 8 ? 1 : hi - lo <= 16 ? 2 : 3;
+    Axis axis{static_cast<double>(lo), static_cast<double>(hi), {}};
+    for (int k = lo; k <= hi; k += step) axis.ticks.push_back({double(k), decade_text(k)});
+    return axis;
+}
+
+// A log2 axis with a tick for every tile value, or for every other one when there are many.
+Axis tile_axis(int lo_rank, int hi_rank) {
+    if (hi_rank <= lo_rank) hi_rank = lo_rank + 1;
+    const int step = hi_rank - lo_rank <= 12 ? 1 : 2;
+    Axis axis{static_cast<double>(lo_rank), static_cast<double>(hi_rank), {}};
+    for (int r = lo_rank; r <= hi_rank; r += step) {
+        axis.ticks.push_back({double(r), plain_int(std::int64_t{1} << r)});
+    }
+    return axis;
+}
+
+int tile_rank(std::int32_t value) {
+    int rank = 0;
+    while (rank < 30 && (std::int64_t{1} << (rank + 1)) <= value) ++rank;
+    return rank;
+}
+
+// One panel: where it stands on the page and how its values map onto it.
+struct Panel {
+    double top;
+    const Axis* x;
+    Axis y;
+
+    double bottom() const { return top + panel_height; }
+    double px(double turn) const {
+        return plot_left + (turn - x->lo) / (x->hi - x->lo) * plot_width;
+    }
+    double py(double v) const {
+        const double t = std::clamp((v - y.lo) / (y.hi - y.lo), 0.0, 1.0);
+        return bottom() - t * panel_height;
+    }
+};
+
+class Page {
+  public:
+    void add(std::string_view s) { out_ += s; }
+
+    void text(double x, double y, std::string_view body, std::string_view attrs) {
+        add("<text x=\"" + coord(x) + "\" y=\"" + coord(y) + "\" " + std::string(attrs) + ">" +
+            escaped(body) + "</text>\n");
+    }
+
+    void line(double x1, double y1, double x2, double y2, std::string_view stroke, double width) {
+        add("<line x1=\"" + coord(x1) + "\" y1=\"" + coord(y1) + "\" x2=\"" + coord(x2) +
+            "\" y2=\"" + coord(y2) + "\" stroke=\"" + std::string(stroke) + "\" stroke-width=\"" +
+            coord(width) + "\"/>\n");
+    }
+
+    void circle(Point p, double r, std::string_view fill) {
+        add("<circle cx=\"" + coord(p.x) + "\" cy=\"" + coord(p.y) + "\" r=\"" + coord(r) +
+            "\" fill=\"" + std::string(fill) + "\" stroke=\"#ffffff\" stroke-width=\"1\"/>\n");
+    }
+
+    void polyline(const std::vector<Point>& points, std::string_view stroke) {
+        if (points.size() == 1) {
+            circle(points.front(), 3, stroke);
+            return;
+        }
+        add("<polyline fill=\"none\" stroke=\"" + std::string(stroke) +
+            "\" stroke-width=\"1.5\" stroke-linejoin=\"round\" points=\"");
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i > 0) add(" ");
+            add(coord(points[i].x) + "," + coord(points[i].y));
+        }
+        add("\"/>\n");
+    }
+
+    std::string take() { return std::move(out_); }
+
+  private:
+    std::string out_;
+};
+
+// At most two points per pixel column, the column's lowest and highest in turn order, once a
+// series has more points than that: the file stays small and every peak stays drawn.
+std::vector<Point> thinned(const std::vector<Point>& points) {
+    // The last turn, on the right edge, belongs to the last column.
+    auto column_of = [](Point p) { return std::min(std::floor(p.x), plot_right - 1); };
+    if (points.size() <= 2 * static_cast<std::size_t>(plot_width)) return points;
+    std::vector<Point> out;
+    std::size_t i = 0;
+    while (i < points.size()) {
+        const double column = column_of(points[i]);
+        std::size_t top = i;
+        std::size_t low = i;
+        std::size_t j = i;
+        for (; j < points.size() && column_of(points[j]) == column; ++j) {
+            if (points[j].y < points[top].y) top = j;
+            if (points[j].y > points[low].y) low = j;
+        }
+        out.push_back(points[std::min(top, low)]);
+        if (top != low) out.push_back(points[std::max(top, low)]);
+        i = j;
+    }
+    return out;
+}
+
+void draw_frame(Page& page, const Panel& panel, std::string_view heading, const char* colour) {
+    page.text(plot_left, panel.top - 10, heading,
+              std::string("font-size=\"15\" font-weight=\"bold\" fill=\"") + colour + "\"");
+    for (const Tick& t : panel.x->ticks) {
+        const double x = panel.px(t.at);
+        page.line(x, panel.top, x, panel.bottom(), grid_ink, 1);
+    }
+    for (const Tick& t : panel.y.ticks) {
+        const double y = panel.py(t.at);
+        page.line(plot_left, y, plot_right, y, grid_ink, 1);
+        page.line(plot_left - 5, y, plot_left, y, axis_ink, 1);
+        page.text(plot_left - 8, y + 4.5, t.label,
+                  "font-size=\"13\" text-anchor=\"end\" fill=\"#111111\"");
+    }
+    page.line(plot_left, panel.top, plot_left, panel.bottom(), axis_ink, 1.2);
+    page.line(plot_left, panel.bottom(), plot_right, panel.bottom(), axis_ink, 1.2);
+}
+
+void draw_empty_note(Page& page, const Panel& panel) {
+    page.text((plot_left + plot_right) / 2, panel.top + panel_height / 2 + 5, "no turns played",
+              "font-size=\"15\" text-anchor=\"middle\" fill=\"#555555\"");
+}
+
+// A series of one value per turn, thinned for drawing.
+void draw_series(Page& page, const Panel& panel, const std::vector<ChartTurn>& turns,
+                 const std::function<double(const ChartTurn&)>& value, const char* colour) {
+    std::vector<Point> points;
+    points.reserve(turns.size());
+    for (const ChartTurn& t : turns) points.push_back({panel.px(t.turn), panel.py(value(t))});
+    page.polyline(thinned(points), colour);
+}
+
+// The highest tile as steps, and a marked, labelled point where each new highest tile first
+// appeared.
+void draw_tile_steps(Page& page, const Panel& panel, const std::vector<ChartTurn>& turns) {
+    if (turns.empty()) return;
+    auto rank_of = [](const ChartTurn& t) { return double(tile_rank(t.highest_tile)); };
+    std::string path = "M";
+    path += coord(panel.px(turns.front().turn)) + " " + coord(panel.py(rank_of(turns.front())));
+    struct Mark {
+        Point at;
+        std::int32_t tile;
+        std::int32_t turn;
+    };
+    std::vector<Mark> marks;
+    std::int32_t shown = turns.front().highest_tile;
+    std::int32_t best = 0;
+    for (const ChartTurn& t : turns) {
+        if (t.highest_tile != shown) {
+            path += 'H';
+            path += coord(panel.px(t.turn)) + "V" + coord(panel.py(rank_of(t)));
+            shown = t.highest_tile;
+        }
+        if (t.highest_tile > best) {
+            best = t.highest_tile;
+            marks.push_back({{panel.px(t.turn), panel.py(rank_of(t))}, t.highest_tile, t.turn});
+        }
+    }
+    path += 'H';
+    path += coord(panel.px(turns.back().turn));
+    page.add(std::string("<path fill=\"none\" stroke=\"") + tile_ink +
+             "\" stroke-width=\"2\" stroke-linejoin=\"miter\" d=\"" + path + "\"/>\n");
+    for (const Mark& m : marks) page.circle(m.at, 4, tile_ink);
+    // The steps only rise, so right of a mark and under its own step, and left of it above
+    // its step, nothing else is drawn: a label goes right and under, or left and above near
+    // the right edge or the floor. A white halo keeps it legible where labels of close turns
+    // meet.
+    for (const Mark& m : marks) {
+        const std::string label = plain_int(m.tile) + " at turn " + plain_int(m.turn);
+        const double room = 7 * static_cast<double>(label.size());
+        const bool left = m.at.x + 7 + room > plot_right;
+        const bool under = !left && m.at.y + 11 <= panel.bottom();
+        page.text(left ? m.at.x - 7 : m.at.x + 7, under ? m.at.y + 11 : m.at.y - 5, label,
+                  std::string("font-size=\"11\" fill=\"") + ink + "\" text-anchor=\"" +
+                      (left ? "end" : "start") +
+                      "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
+    }
+}
+
+std::string turns_text(std::size_t n) {
+    return plain_uint(n) + (n == 1 ? " turn" : " turns");
+}
+
+}  // namespace
+
+std::string chart_svg(const ChartGame& game) {
+    const std::vector<ChartTurn>& turns = game.turns;
+    const bool empty = turns.empty();
+
+    std::int64_t score_lo = 0;
+    std::int64_t score_hi = 0;
+    int rank_lo = tile_rank(std::max(game.highest_tile, 2));
+    int rank_hi = rank_lo;
+    std::uint64_t effort_min = 0;  // the smallest positive count
+    std::uint64_t effort_max = 0;
+    bool effort_zero = false;
+    std::int64_t ms_max = 0;
+    for (const ChartTurn& t : turns) {
+        score_lo = std::min(score_lo, t.score);
+        score_hi = std::max(score_hi, t.score);
+        rank_lo = std::min(rank_lo, std::max(1, tile_rank(t.highest_tile)));
+        rank_hi = std::max(rank_hi, tile_rank(t.highest_tile));
+        if (t.moves_tried == 0) effort_zero = true;
+        if (t.moves_tried > 0 && (effort_min == 0 || t.moves_tried < effort_min)) {
+            effort_min = t.moves_tried;
+        }
+        effort_max = std::max(effort_max, t.moves_tried);
+        ms_max = std::max<std::int64_t>(ms_max, t.slowest_ms);
+    }
+    const std::int32_t last_turn = empty ? 0 : turns.back().turn;
+    const Axis x = turn_axis(last_turn);
+    const Panel score{first_panel_top, &x, linear_axis(score_lo, score_hi)};
+    // A step of room above the highest tile and below the lowest, for the labels.
+    const Panel tile{first_panel_top + panel_pitch, &x,
+                     tile_axis(std::max(1, rank_lo - 1), rank_hi + 1)};
+    const Panel effort{first_panel_top + 2 * panel_pitch, &x,
+                       log_axis(effort_min, effort_max, effort_zero)};
+    const Panel time{first_panel_top + 3 * panel_pitch, &x, linear_axis(0, ms_max)};
+
+    Page page;
+    page.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    page.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(page_width) +
+             "\" height=\"" + coord(page_height) + "\" viewBox=\"0 0 " + coord(page_width) + " " +
+             coord(page_height) +
+             "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif\">\n");
+    const std::string title = "tilemind, seed " + plain_uint(game.seed) + ": final score " +
+                              plain_int(game.final_score) + ", highest tile " +
+                              plain_int(game.highest_tile);
+    const std::string subtitle = game.stopped ? "stopped after " + turns_text(turns.size())
+                                              : turns_text(turns.size()) + ", played to the end";
+    page.add("<title>" + escaped(title) + "</title>\n");
+    page.add("<rect x=\"0\" y=\"0\" width=\"" + coord(page_width) + "\" height=\"" +
+             coord(page_height) + "\" fill=\"#ffffff\"/>\n");
+    page.text(plot_left, 36, title, "font-size=\"22\" font-weight=\"bold\" fill=\"#111111\"");
+    page.text(plot_left, 62, subtitle, "font-size=\"15\" fill=\"#333333\"");
+
+    draw_frame(page, score, "Score shown at each turn", score_ink);
+    draw_frame(page, tile, "Highest tile (marked where each new highest tile first appeared)",
+               tile_ink);
+    draw_frame(page, effort,
+               effort_zero ? "Search effort: moves tried by the four ratings together (log "
+                             "scale; a turn with none is drawn at 1)"
+                           : "Search effort: moves tried by the four ratings together (log scale)",
+               effort_ink);
+    draw_frame(page, time, "Time per turn: the slowest of the four ratings (ms)", time_ink);
+
+    if (empty) {
+        for (const Panel* p : {&score, &tile, &effort, &time}) draw_empty_note(page, *p);
+    } else {
+        draw_series(
+            page, score, turns, [](const ChartTurn& t) { return double(t.score); }, score_ink);
+        draw_tile_steps(page, tile, turns);
+        draw_series(
+            page, effort, turns,
+            [](const ChartTurn& t) {
+                return t.moves_tried == 0 ? 0.0 : std::log10(static_cast<double>(t.moves_tried));
+            },
+            effort_ink);
+        draw_series(
+            page, time, turns, [](const ChartTurn& t) { return double(t.slowest_ms); }, time_ink);
+    }
+
+    for (const Tick& t : x.ticks) {
+        const double px = time.px(t.at);
+        page.line(px, last_panel_bottom, px, last_panel_bottom + 5, axis_ink, 1);
+        page.text(px, last_panel_bottom + 20, t.label,
+                  "font-size=\"13\" text-anchor=\"middle\" fill=\"#111111\"");
+    }
+    page.text((plot_left + plot_right) / 2, last_panel_bottom + 44, "turn",
+              "font-size=\"15\" text-anchor=\"middle\" fill=\"#111111\"");
+    page.add("</svg>\n");
+    return page.take();
+}
+
+void write_chart(const std::string& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) raise_io_error(errno);
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) raise_io_error(n < 0 ? errno : ENOSPC);
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 && errno != EINTR) raise_io_error(errno);
+}

@@ -1,0 +1,33 @@
+#include "game/plain_number.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+template <typename T>
+std::string integer_text(T value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string plain_int(std::int64_t value) {
+    return integer_text(value);
+}
+
+std::string plain_uint(std::uint64_t value) {
+    return integer_text(value);
+}
+
+std::string plain_fixed(double value, int decimals) {
+    if (!std::isfinite(value)) return "0";
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    std::string text(buf, r.ptr);
+    // A value that rounds to zero is written without a sign.
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}

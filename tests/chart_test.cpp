@@ -1,0 +1,341 @@
+// The picture of a game: parsed by a real XML parser, rendered by a real renderer into pixels
+// that show every panel, small and with its peaks for a long game; and the file it goes to.
+#include "game/chart.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+// Where the page puts its panels: the score, the highest tile, the effort, the time.
+constexpr int plot_left = 100;
+constexpr int plot_right = 1164;
+constexpr int panel_top[] = {104, 322, 540, 758};
+constexpr int panel_height = 178;
+
+// A game shaped like the program's own: each tile value first reached at about twice its turn
+// number, the score climbing with jumps at the merges into a new tile, an effort spread over
+// three decades and times with spikes.
+ChartGame synthetic_game(std::int32_t turns) {
+    ChartGame game;
+    game.seed = 7;
+    game.stopped = true;
+    std::uint32_t state = 12345;
+    auto draw = [&state](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint32_t>((std::uint64_t{state} * n) >> 32);
+    };
+    std::int64_t score = 4;
+    std::int32_t tile = 4;
+    for (std::int32_t t = 1; t <= turns; ++t) {
+        while (tile * 2 <= 2 * t && tile < 32768) {
+            tile *= 2;
+            score += tile;
+        }
+        score += draw(40);
+        ChartTurn turn;
+        turn.turn = t;
+        turn.score = score;
+        turn.highest_tile = tile;
+        turn.moves_tried = std::uint64_t{1000} << draw(14);
+        turn.slowest_ms = draw(10) == 0 ? 50 + draw(400) : draw(20);
+        game.turns.push_back(turn);
+    }
+    game.final_score = score;
+    game.highest_tile = tile;
+    return game;
+}
+
+std::string find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/" + name;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+// The points of every polyline in document order: the score, the effort, the time.
+std::vector<std::vector<std::pair<double, double>>> polylines(const std::string& svg) {
+    std::vector<std::vector<std::pair<double, double>>> all;
+    const std::string key = "points=\"";
+    for (std::size_t at = svg.find(key); at != std::string::npos; at = svg.find(key, at)) {
+        at += key.size();
+        std::istringstream in(svg.substr(at, svg.find('"', at) - at));
+        std::vector<std::pair<double, double>> points;
+        double x = 0;
+        double y = 0;
+        char comma = 0;
+        while (in >> x >> comma >> y) points.emplace_back(x, y);
+        all.push_back(points);
+    }
+    return all;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::string rgb;  // three bytes a pixel, row by row
+
+    // The pixels of the box within `tolerance` of the colour in every channel.
+    int matching(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance = 40) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::size_t at = 3 * (static_cast<std::size_t>(y) * width + x);
+                const int pr = static_cast<unsigned char>(rgb[at]);
+                const int pg = static_cast<unsigned char>(rgb[at + 1]);
+                const int pb = static_cast<unsigned char>(rgb[at + 2]);
+                if (std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance &&
+                    std::abs(pb - b) <= tolerance) {
+                    ++n;
+                }
+            }
+        }
+        return n;
+    }
+    int not_white(int x0, int y0, int x1, int y1) const {
+        return (x1 - x0) * (y1 - y0) - matching(x0, y0, x1, y1, 255, 255, 255, 8);
+    }
+};
+
+// A binary PPM ("P6", maxval 255) as pngtopnm writes it.
+Pixels read_ppm(const std::string& ppm) {
+    Pixels p;
+    std::istringstream in(ppm);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> p.width >> p.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255) return {};
+    p.rgb = ppm.substr(static_cast<std::size_t>(in.tellg()));
+    if (p.rgb.size() != 3 * static_cast<std::size_t>(p.width) * p.height) return {};
+    return p;
+}
+
+// The chart through the real tools. Without them the tests are skipped and say so, except
+// under CI, whose set-up installs them.
+class RenderedChart : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (auto [name, package, path] : {std::tuple{"xmllint", "libxml2-utils", &xmllint_},
+                                           std::tuple{"rsvg-convert", "librsvg2-bin", &rsvg_},
+                                           std::tuple{"pngtopnm", "netpbm", &pngtopnm_}}) {
+            *path = find_program(name);
+            if (!path->empty()) continue;
+            const std::string why = std::string(name) + " is not installed (Debian package " +
+                                    package + "; scripts/setup.sh installs it)";
+            if (std::getenv("CI") != nullptr) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tilemind-chart-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // Checks that the XML parser takes the document, renders it and returns its pixels.
+    Pixels parse_and_render(const std::string& svg) {
+        const std::string svg_path = dir_ / "chart.svg";
+        const std::string png_path = dir_ / "chart.png";
+        std::ofstream(svg_path) << svg;
+        const RunResult parsed = run_process(xmllint_, {.args = {"--noout", svg_path}});
+        EXPECT_EQ(parsed.exit_code, 0) << parsed.err;
+        EXPECT_EQ(parsed.err, "");
+        const RunResult rendered = run_process(rsvg_, {.args = {"-o", png_path, svg_path}});
+        EXPECT_EQ(rendered.exit_code, 0) << rendered.err;
+        const RunResult decoded = run_process(pngtopnm_, {.args = {png_path}});
+        EXPECT_EQ(decoded.exit_code, 0) << decoded.err;
+        return read_ppm(decoded.out);
+    }
+
+    std::string xmllint_;
+    std::string rsvg_;
+    std::string pngtopnm_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(RenderedChart, EveryShapeOfGameIsWellFormedAndDrawnInEachPanel) {
+    ChartGame zero_effort = synthetic_game(50);
+    for (ChartTurn& t : zero_effort.turns) t.moves_tried = 0;
+    struct Case {
+        const char* name;
+        ChartGame game;
+    };
+    const Case cases[] = {
+        {"no turn", {.seed = 3, .turns = {}, .final_score = 4, .highest_tile = 4}},
+        {"one turn", synthetic_game(1)},
+        {"no move tried", zero_effort},
+        {"a thousand turns", synthetic_game(1000)},
+        {"a whole long game", synthetic_game(70000)},
+    };
+    // The series colours of the four panels.
+    const int colours[4][3] = {{31, 78, 156}, {178, 24, 43}, {27, 120, 55}, {106, 61, 154}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pixels png = parse_and_render(chart_svg(c.game));
+        ASSERT_EQ(png.width, 1200);
+        ASSERT_EQ(png.height, 1000);
+        EXPECT_GT(png.not_white(plot_left, 0, plot_right, panel_top[0] - 30), 1000) << "title";
+        for (int p = 0; p < 4; ++p) {
+            const int top = panel_top[p];
+            const int bottom = top + panel_height;
+            // Axes, ticks and grid, or the note that no turn was played.
+            EXPECT_GT(png.not_white(plot_left - 60, top, plot_right, bottom), 2000) << p;
+            const auto [r, g, b] = colours[p];
+            const int series =
+                png.matching(plot_left - 4, top - 4, plot_right + 4, bottom + 4, r, g, b);
+            if (c.game.turns.empty()) {
+                EXPECT_EQ(series, 0) << p;
+            } else {
+                EXPECT_GT(series, c.game.turns.size() == 1 ? 10 : 300) << p;
+            }
+        }
+    }
+}
+
+TEST(Chart, TitleNamesTheSeedTheFinalScoreAndTheHighestTile) {
+    ChartGame game = synthetic_game(1);
+    game.seed = 18446744073709551615u;
+    game.final_score = 123456;
+    game.highest_tile = 8192;
+    const std::string stopped = chart_svg(game);
+    EXPECT_NE(stopped.find("<title>tilemind, seed 18446744073709551615: final score 123456, "
+                           "highest tile 8192</title>"),
+              std::string::npos);
+    EXPECT_NE(stopped.find(">stopped after 1 turn<"), std::string::npos);
+    game.stopped = false;
+    game.turns = synthetic_game(3).turns;
+    EXPECT_NE(chart_svg(game).find(">3 turns, played to the end<"), std::string::npos);
+}
+
+// A label for every new highest tile, at the turn of its first appearance, and no other.
+TEST(Chart, EachNewHighestTileIsLabelledAtItsFirstTurn) {
+    ChartGame game = synthetic_game(1000);
+    // A tile that falls back and returns is not new the second time.
+    game.turns[600].highest_tile = 256;
+    const std::string svg = chart_svg(game);
+    const char* labels[] = {"4 at turn 1",     "8 at turn 4",     "16 at turn 8",
+                            "32 at turn 16",   "64 at turn 32",   "128 at turn 64",
+                            "256 at turn 128", "512 at turn 256", "1024 at turn 512"};
+    for (const char* label : labels) {
+        EXPECT_EQ(count(svg, std::string(">") + label + "<"), 1u) << label;
+    }
+    EXPECT_EQ(count(svg, " at turn "), std::size(labels));
+}
+
+TEST(Chart, TicksAreRoundNumbers) {
+    ChartGame game = synthetic_game(1000);
+    game.turns.back().score = 20924;
+    for (ChartTurn& t : game.turns) {
+        t.score = std::min<std::int64_t>(t.score, 20924);
+        t.slowest_ms = std::min<std::uint32_t>(t.slowest_ms, 240);
+        t.moves_tried = std::max<std::uint64_t>(t.moves_tried, 11732);
+    }
+    game.turns[500].moves_tried = 16000000;
+    const std::string svg = chart_svg(game);
+    // Score 0..25k by 5k, time 0..250 by 50, effort 10k..100M by decades, turns by 100.
+    for (const char* tick : {">0<", ">5k<", ">20k<", ">25k<", ">50<", ">250<", ">10k<", ">100M<",
+                             ">100<", ">900<", ">1000<"}) {
+        EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+    }
+    for (const char* tick : {">30k<", ">1k<", ">1G<", ">1100<"}) {
+        EXPECT_EQ(svg.find(tick), std::string::npos) << tick;
+    }
+    // Score 0..1.5M by 0.5M, turns by 10k.
+    const std::string long_game = chart_svg(synthetic_game(70000));
+    for (const char* tick : {">0.5M<", ">1M<", ">1.5M<", ">10k<", ">70k<"}) {
+        EXPECT_NE(long_game.find(tick), std::string::npos) << tick;
+    }
+}
+
+// A long game is drawn with at most two points per pixel column, and its single highest turn
+// still reaches the top of its panel.
+TEST(Chart, LongGameStaysSmallAndKeepsItsPeaks) {
+    ChartGame game = synthetic_game(70000);
+    for (ChartTurn& t : game.turns) {
+        t.moves_tried = std::min<std::uint64_t>(t.moves_tried, 10000000);
+        t.slowest_ms = std::min<std::uint32_t>(t.slowest_ms, 100);
+    }
+    game.turns[40000].moves_tried = 1000000000;  // the only 10^9: the top of the log axis
+    game.turns[33333].slowest_ms = 5000;         // the only 5000: the top of the time axis
+    const std::string svg = chart_svg(game);
+    EXPECT_LT(svg.size(), 300000u);
+    const auto lines = polylines(svg);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& points : lines) EXPECT_LE(points.size(), 2u * (plot_right - plot_left));
+    auto top_of = [](const std::vector<std::pair<double, double>>& points) {
+        double y = 1e9;
+        for (const auto& p : points) y = std::min(y, p.second);
+        return y;
+    };
+    EXPECT_EQ(top_of(lines[1]), panel_top[2]);
+    EXPECT_EQ(top_of(lines[2]), panel_top[3]);
+}
+
+// Turns without a move tried lie on the floor of the log scale, which is then 1, and the
+// heading says so.
+TEST(Chart, NoMoveTriedLiesOnTheFloorOfTheLogScale) {
+    ChartGame game = synthetic_game(50);
+    for (ChartTurn& t : game.turns) t.moves_tried = 0;
+    const std::string svg = chart_svg(game);
+    EXPECT_NE(svg.find("a turn with none is drawn at 1"), std::string::npos);
+    EXPECT_NE(svg.find(">1<"), std::string::npos);
+    const auto lines = polylines(svg);
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[1].size(), 50u);
+    for (const auto& p : lines[1]) EXPECT_EQ(p.second, panel_top[2] + panel_height);
+    EXPECT_EQ(svg.find("nan"), std::string::npos);
+    EXPECT_EQ(svg.find("inf"), std::string::npos);
+}
+
+class ChartFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("tilemind-chart-file-" + std::to_string(::getpid()) + ".svg");
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+    std::string path_;
+};
+
+TEST_F(ChartFile, HoldsExactlyTheTextAndReplacesAnOlderFile) {
+    std::ofstream(path_) << std::string(5000, 'x');
+    write_chart(path_, "<svg/>\n");
+    std::ifstream in(path_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<svg/>\n");
+}
+
+TEST_F(ChartFile, AFailedWriteIsTheIoErrorReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(write_chart("/nonexistent-dir/chart.svg", "<svg/>"), testing::ExitedWithCode(1),
+                "Exception IOError in module .*\nThe specified file was not found\\.\n");
+    EXPECT_EXIT(write_chart("/dev/full", "<svg/>"), testing::ExitedWithCode(1), "\nDisk full\\.\n");
+    EXPECT_EXIT(write_chart(std::filesystem::temp_directory_path(), "<svg/>"),
+                testing::ExitedWithCode(1), "\nI/O error 21\\.\n");
+}
+
+}  // namespace
