@@ -9,7 +9,7 @@
 RatingScheduler::RatingScheduler(unsigned workers) : asked_(workers) {
     for (unsigned i = 0; i < workers; ++i) {
         try {
-            workers_.emplace_back([this] { work(); });
+            workers_.push_back(std::make_unique<WorkerThread>([this] { work(); }));
         } catch (const std::system_error&) {
             break;  // fewer workers; the caller rates in turn when none started
         }
@@ -25,7 +25,7 @@ RatingScheduler::~RatingScheduler() {
         }
     }
     queued_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    workers_.clear();  // joins them
 }
 
 RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {

@@ -6,12 +6,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include "board/board.h"
+#include "runtime/worker_thread.h"
 #include "search/searcher.h"
 
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
@@ -60,5 +61,5 @@ class RatingScheduler {
     std::uint64_t done_count_ = 0;
     bool stopping_ = false;
     unsigned asked_;
-    std::vector<std::thread> workers_;
+    std::vector<std::unique_ptr<WorkerThread>> workers_;
 };
