@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,9 +10,9 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "capture.h"
-#include "runtime/fpu.h"
 #include "game/game.h"
 #include "game/random.h"
+#include "runtime/fpu.h"
 #include "search/tick.h"
 #include "subprocess.h"
 
@@ -48,6 +49,23 @@ TEST(Tick, ElapsedTimeIsRightAcrossAWrapOfTheCounter) {
     EXPECT_EQ(elapsed_ms(0xFFFFFFF0u, 0x10u), 0x20u);
     EXPECT_EQ(elapsed_ms(0xFFFFFFFFu, 0), 1u);
     EXPECT_EQ(elapsed_ms(42, 42), 0u);
+}
+
+// The counter is the monotonic clock in milliseconds: a reading lies between two readings of
+// that clock taken just before and just after it, whatever the time in between.
+TEST(Tick, CountsMillisecondsOfTheMonotonicClock) {
+    const auto clock_ms = [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t before = clock_ms();
+        const std::uint32_t tick = tick_count();
+        const std::uint32_t after = clock_ms();
+        EXPECT_LE(elapsed_ms(before, tick), elapsed_ms(before, after))
+            << before << " " << tick << " " << after;
+    }
 }
 
 TEST(ReportLine, NoBlankBeforeTheTimeAndPlainDigits) {
