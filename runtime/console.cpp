@@ -88,6 +88,63 @@ std::string read_separator() {
     return sep;
 }
 
+// Reads what is there, up to `size` bytes, waiting on a non-blocking descriptor; 0 at end of
+// input. A failed read is an unhandled error.
+std::size_t read_some(int fd, char* buf, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_ready(fd, POLLIN);
+            continue;
+        }
+        raise_io_error(errno);
+    }
+}
+
+// The bytes up to and including the first line feed or Ctrl+Z, or 0 when there is none.
+std::size_t line_length(const char* buf, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (buf[i] == '\n' || buf[i] == 26) return i + 1;
+    }
+    return 0;
+}
+
+// A pipe's bytes are looked at before they are taken (tee copies them into a private pipe), so
+// that the line is read in blocks and what follows it stays in the pipe. False when the
+// descriptor is no pipe: nothing has been read then.
+bool read_line_from_pipe(int fd, char* buf, std::size_t size) {
+    int peek[2];
+    if (::pipe2(peek, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    bool pipe = true;
+    for (;;) {
+        const ssize_t queued = ::tee(fd, peek[1], size, SPLICE_F_NONBLOCK);
+        if (queued < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                wait_ready(fd, POLLIN);
+                continue;
+            }
+            // Not a pipe, or not readable: the plain reads find out which.
+            pipe = false;
+            break;
+        }
+        if (queued == 0) break;  // end of input
+        const std::size_t seen = read_some(peek[0], buf, static_cast<std::size_t>(queued));
+        const std::size_t line = line_length(buf, seen);
+        for (std::size_t left = line != 0 ? line : seen; left > 0;) {
+            const std::size_t n = read_some(fd, buf, left);
+            if (n == 0) break;
+            left -= n;
+        }
+        if (line != 0) break;
+    }
+    ::close(peek[0]);
+    ::close(peek[1]);
+    return pipe;
+}
+
 void append_int(std::string& s, std::int32_t v, int width) {
     const std::string digits = std::to_string(v);
     if (static_cast<int>(digits.size()) < width) s.append(width - digits.size(), ' ');
@@ -225,18 +282,19 @@ void set_output_fd(int fd) {
 }
 
 void read_line_from(int fd) {
+    char buf[16384];
+    if (read_line_from_pipe(fd, buf, sizeof buf)) return;
+    // A file is set back to just after the line; a terminal hands over one line per read.
+    const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
     for (;;) {
-        char c;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                wait_ready(fd, POLLIN);
-                continue;
-            }
-            raise_io_error(errno);
+        const std::size_t n = read_some(fd, buf, sizeof buf);
+        if (n == 0) return;
+        const std::size_t line = line_length(buf, n);
+        if (line != 0) {
+            if (seekable && line < n)
+                ::lseek(fd, static_cast<off_t>(line) - static_cast<off_t>(n), SEEK_CUR);
+            return;
         }
-        if (n == 0 || c == '\n' || c == 26) return;
     }
 }
 
