@@ -1,5 +1,7 @@
 #include "search/choose.h"
 
+#include <sched.h>
+
 #include "board/eval.h"
 #include "board/view.h"
 #include "runtime/console.h"
@@ -13,7 +15,7 @@ Searcher& main_searcher() {
 }
 
 RatingPool& pool() {
-    static RatingPool workers;
+    static RatingPool workers(search_threads());
     return workers;
 }
 
@@ -31,8 +33,12 @@ void set_search_threads(unsigned n) {
 
 unsigned search_threads() {
     if (thread_limit != 0) return thread_limit;
-    const unsigned cpus = std::thread::hardware_concurrency();
-    return cpus == 0 ? 1 : cpus;
+    // The CPUs this process may run on, which taskset or a container may make fewer than the
+    // machine's.
+    cpu_set_t cpus;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+    const int count = CPU_COUNT(&cpus);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
 bool rate_at_once() {
