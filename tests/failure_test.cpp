@@ -621,6 +621,61 @@ TEST(Report, ModuleIsTheProgramFileNotTheNameItWasCalledBy) {
               report("FloatDivisionByZero", fault_module, "Floating point division by zero."));
 }
 
+// Directories below `top` whose path is longer than the system lets /proc/self/exe report,
+// made and removed from inside, where each name is short.
+constexpr int deep_levels = 20;
+const std::string deep_name(250, 'd');
+
+bool enter_deep(const std::string& top, bool create) {
+    if (::chdir(top.c_str()) != 0) return false;
+    for (int i = 0; i < deep_levels; ++i) {
+        if (create && ::mkdir(deep_name.c_str(), 0700) != 0) return false;
+        if (::chdir(deep_name.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+TEST(Report, VeryLongModuleNameIsCutAndTheMessageLineKept) {
+    char top_template[] = "/tmp/tilemind-deep-XXXXXX";
+    ASSERT_NE(::mkdtemp(top_template), nullptr);
+    const std::string top = top_template;
+    // The program's file is too deep for its path to be read back, so the report names it by
+    // the name it was called by: a very long one.
+    const ChildResult r = run_child([&] {
+        const int from = ::open(TILEMIND_FAULT_BINARY, O_RDONLY);
+        if (from < 0 || !enter_deep(top, true)) ::_exit(126);
+        const int to = ::open("fault", O_WRONLY | O_CREAT, 0700);
+        char buf[65536];
+        for (ssize_t n; (n = ::read(from, buf, sizeof buf)) > 0;) {
+            if (::write(to, buf, static_cast<std::size_t>(n)) != n) ::_exit(126);
+        }
+        ::close(from);
+        ::close(to);
+        std::string name(3000, 'n');
+        char* argv[] = {name.data(), const_cast<char*>("zero"), const_cast<char*>("sse"), nullptr};
+        ::execv("./fault", argv);
+        ::_exit(127);
+    });
+    run_child([&] {
+        if (!enter_deep(top, false)) ::_exit(1);
+        ::unlink("fault");
+        for (int i = 0; i < deep_levels; ++i) {
+            if (::chdir("..") != 0) ::_exit(1);
+            ::rmdir(deep_name.c_str());
+        }
+    });
+    ::rmdir(top.c_str());
+
+    EXPECT_EQ(r.exit_code, 1) << r.err.size() << " bytes on stderr";
+    EXPECT_EQ(r.out, before_fault);
+    EXPECT_TRUE(r.err.starts_with("Exception FloatDivisionByZero in module nnnn"))
+        << r.err.substr(0, 80);
+    EXPECT_NE(r.err.find("nnnn at 0x"), std::string::npos) << "the address follows the cut name";
+    EXPECT_TRUE(r.err.ends_with(".\nFloating point division by zero.\n"))
+        << r.err.substr(r.err.size() - std::min<std::size_t>(r.err.size(), 80));
+    EXPECT_LE(r.err.size(), 1024u);
+}
+
 TEST(OutOfMemory, AllocationFailureGivesTheReport) {
 #ifdef TILEMIND_ASAN
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself and cannot run under "
