@@ -4,8 +4,10 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,45 @@ struct Output {
     char buffer[128];
 };
 Output out;
+
+// The buffer is used by one thread at a time: free, in use, or taken for good by the error
+// report of another thread, which waits for a write in progress to end. Lock-free atomics and
+// no heap, so that the report may take it from a signal handler.
+enum BufferState { buffer_free, buffer_in_use, buffer_taken };
+std::atomic<int> buffer_state{buffer_free};
+thread_local bool using_buffer = false;
+
+void pause_briefly() {
+    const timespec t{0, 50000};
+    ::nanosleep(&t, nullptr);
+}
+
+// Holds the buffer for one call of the output functions; calls inside one another hold it once.
+class BufferUse {
+  public:
+    BufferUse() : outer_(!using_buffer) {
+        if (!outer_) return;
+        for (int expected = buffer_free;
+             !buffer_state.compare_exchange_weak(expected, buffer_in_use); expected = buffer_free) {
+            // Another thread reports an error and ends the process: write nothing more.
+            if (expected == buffer_taken) {
+                for (;;) ::pause();
+            }
+            pause_briefly();
+        }
+        using_buffer = true;
+    }
+    ~BufferUse() {
+        if (!outer_) return;
+        using_buffer = false;
+        buffer_state.store(buffer_free);
+    }
+    BufferUse(const BufferUse&) = delete;
+    BufferUse& operator=(const BufferUse&) = delete;
+
+  private:
+    bool outer_;
+};
 
 // A descriptor shared with a non-blocking user is not a failure: wait until it is ready.
 void wait_ready(int fd, short events) {
@@ -254,6 +295,7 @@ std::string format_text(std::string_view format, std::initializer_list<FormatArg
 }
 
 void write_line(std::string_view text) {
+    const BufferUse use;
     if (!out.opened) open_output();
     put(text);
     put("\r\n");
@@ -261,14 +303,24 @@ void write_line(std::string_view text) {
 }
 
 void flush_output() {
+    const BufferUse use;
     if (out.used > 0) check(drain());
 }
 
 void flush_output_quietly() {
+    if (!using_buffer) {
+        // Another thread may be writing: wait until its write is done, and keep it out.
+        for (int expected = buffer_free;
+             !buffer_state.compare_exchange_weak(expected, buffer_taken); expected = buffer_free) {
+            if (expected == buffer_taken) return;
+            pause_briefly();
+        }
+    }
     drain();
 }
 
 void close_output() {
+    const BufferUse use;
     flush_output();
     // Some file systems report a lost write only here. After close, EINTR means closed.
     if (out.opened && ::close(out.fd) != 0 && errno != EINTR) raise_io_error(errno);
@@ -276,6 +328,7 @@ void close_output() {
 }
 
 void set_output_fd(int fd) {
+    const BufferUse use;
     flush_output();
     out.fd = fd;
     out.opened = false;

@@ -35,7 +35,9 @@ void write_line(std::string_view text);
 // Writes out whatever the buffer holds; a failed write is an unhandled error.
 void flush_output();
 
-// Writes out the buffer without raising: for the error report, which must not recurse.
+// Writes out the buffer without raising: for the error report, which must not recurse. From a
+// thread other than the writer's it waits until a write in progress is done, and every later
+// write then waits for the end of the process.
 void flush_output_quietly();
 
 // Writes out the buffer and closes standard output, so that a write that the system reports

@@ -676,6 +676,37 @@ TEST(Report, VeryLongModuleNameIsCutAndTheMessageLineKept) {
     EXPECT_LE(r.err.size(), 1024u);
 }
 
+// The main thread writes numbered lines while another thread fails: the report waits for the
+// line being written, writes out the buffer once, and nothing is torn or written twice.
+TEST(Report, FromAnotherThreadWhileTheMainThreadWrites) {
+    struct Case {
+        const char* failure;
+        const char* kind;
+        const char* message;
+    };
+    std::vector<Case> cases = {{"zero", "FloatDivisionByZero", "Floating point division by zero."}};
+#ifndef TILEMIND_ASAN
+    cases.push_back({"huge", "OutOfMemory", "Out of memory."});
+#endif
+    const std::string filler(80, '-');
+    for (const Case& c : cases) {
+        const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"writing", c.failure});
+        EXPECT_EQ(r.exit_code, 1) << c.failure;
+        EXPECT_EQ(masked(r.err), report(c.kind, fault_module, c.message)) << c.failure;
+        ASSERT_TRUE(r.out.starts_with(before_fault)) << c.failure;
+        std::size_t at = before_fault.size();
+        int lines = 0;
+        for (;; ++lines) {
+            const std::string line = "line " + std::to_string(lines) + " " + filler + "\r\n";
+            if (r.out.compare(at, line.size(), line) != 0) break;
+            at += line.size();
+        }
+        EXPECT_EQ(at, r.out.size())
+            << c.failure << ": after " << lines << " whole lines: " << r.out.substr(at, 200);
+        EXPECT_GE(lines, 2000) << c.failure;
+    }
+}
+
 TEST(OutOfMemory, AllocationFailureGivesTheReport) {
 #ifdef TILEMIND_ASAN
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself and cannot run under "

@@ -4,16 +4,20 @@
 //   invalid|zero|overflow  x87|sse  [thread]   a floating-point trap
 //   grow [thread]                               a ScoreCache grown until the heap gives out
 //   huge                                        one allocation larger than any address space
+//   writing huge|zero                            the main thread writes numbered lines while
+//                                                another thread fails: allocation or trap
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "game/program.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
-#include "game/program.h"
 #include "search/score_cache.h"
 
 namespace {
@@ -47,6 +51,26 @@ void grow() {
 
 void* volatile huge_sink;
 
+// Fails in another thread once the main thread is well into writing lines.
+void fail_while_writing(bool allocation) {
+    std::atomic<int> lines{0};
+    std::thread([&] {
+        init_fpu();
+        while (lines.load() < 2000) {
+        }
+        if (allocation) {
+            huge_sink = ::operator new (std::size_t{1} << 62);
+        } else {
+            trap("zero", false);
+        }
+    }).detach();
+    const std::string filler(80, '-');
+    for (std::int32_t i = 0; i < 10000000; ++i) {
+        write_line(format_text("line %d ", {i}) + filler);
+        lines.store(i);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +88,8 @@ int main(int argc, char** argv) {
         } else {
             grow();
         }
+    } else if (what == "writing" && argc >= 3) {
+        fail_while_writing(std::string_view(argv[2]) == "huge");
     } else if (what == "huge") {
         huge_sink = ::operator new (std::size_t{1} << 62);
     } else if (argc >= 3) {
