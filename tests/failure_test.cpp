@@ -666,14 +666,17 @@ TEST(Report, VeryLongModuleNameIsCutAndTheMessageLineKept) {
     });
     ::rmdir(top.c_str());
 
-    EXPECT_EQ(r.exit_code, 1) << r.err.size() << " bytes on stderr";
+    // A sanitizer's runtime notes that it cannot read the path either: not the report.
+    std::string err = r.err;
+    while (err.starts_with("==")) err.erase(0, err.find('\n') + 1);
+    EXPECT_EQ(r.exit_code, 1) << err.size() << " bytes on stderr";
     EXPECT_EQ(r.out, before_fault);
-    EXPECT_TRUE(r.err.starts_with("Exception FloatDivisionByZero in module nnnn"))
-        << r.err.substr(0, 80);
-    EXPECT_NE(r.err.find("nnnn at 0x"), std::string::npos) << "the address follows the cut name";
-    EXPECT_TRUE(r.err.ends_with(".\nFloating point division by zero.\n"))
-        << r.err.substr(r.err.size() - std::min<std::size_t>(r.err.size(), 80));
-    EXPECT_LE(r.err.size(), 1024u);
+    EXPECT_TRUE(err.starts_with("Exception FloatDivisionByZero in module nnnn"))
+        << err.substr(0, 80);
+    EXPECT_NE(err.find("nnnn at 0x"), std::string::npos) << "the address follows the cut name";
+    EXPECT_TRUE(err.ends_with(".\nFloating point division by zero.\n"))
+        << err.substr(err.size() - std::min<std::size_t>(err.size(), 80));
+    EXPECT_LE(err.size(), 1024u);
 }
 
 // The main thread writes numbered lines while another thread fails: the report waits for the
@@ -685,7 +688,8 @@ TEST(Report, FromAnotherThreadWhileTheMainThreadWrites) {
         const char* message;
     };
     std::vector<Case> cases = {{"zero", "FloatDivisionByZero", "Floating point division by zero."}};
-#ifndef TILEMIND_ASAN
+#if !defined(TILEMIND_ASAN) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reports a failed allocation itself.
     cases.push_back({"huge", "OutOfMemory", "Out of memory."});
 #endif
     const std::string filler(80, '-');
