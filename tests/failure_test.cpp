@@ -711,6 +711,19 @@ TEST(Report, FromAnotherThreadWhileTheMainThreadWrites) {
     }
 }
 
+// A worker thread's memory costs the address space it takes and no more: 100 MiB fit under a
+// limit of 160 MiB, which a private allocator arena for the thread (64 MiB reserved, 128 MiB
+// while it is made) would exhaust.
+TEST(OutOfMemory, AWorkersMemoryTakesOnlyItsOwnAddressSpace) {
+#if defined(TILEMIND_ASAN) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
+#endif
+    const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"worker", "100"},
+                                     [] { limit(RLIMIT_AS, rlim_t{160} << 20); });
+    EXPECT_EQ(r.exit_code, 3) << "the program's own end";
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(OutOfMemory, AllocationFailureGivesTheReport) {
 #ifdef TILEMIND_ASAN
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself and cannot run under "

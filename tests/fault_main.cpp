@@ -4,6 +4,7 @@
 //   invalid|zero|overflow  x87|sse  [thread]   a floating-point trap
 //   grow [thread]                               a ScoreCache grown until the heap gives out
 //   huge                                        one allocation larger than any address space
+//   worker N                                    a worker thread takes N MiB, then no failure
 //   writing huge|zero                            the main thread writes numbered lines while
 //                                                another thread fails: allocation or trap
 #include <atomic>
@@ -88,6 +89,14 @@ int main(int argc, char** argv) {
         } else {
             grow();
         }
+    } else if (what == "worker" && argc >= 3) {
+        const std::size_t bytes = std::size_t{std::stoul(argv[2])} << 20;
+        std::thread([&] {
+            char* block = new char[bytes];
+            for (std::size_t i = 0; i < bytes; i += 4096) block[i] = 1;
+            huge_sink = block;
+        }).join();
+        delete[] static_cast<char*>(huge_sink);
     } else if (what == "writing" && argc >= 3) {
         fail_while_writing(std::string_view(argv[2]) == "huge");
     } else if (what == "huge") {
