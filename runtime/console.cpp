@@ -319,6 +319,12 @@ void flush_output_quietly() {
     drain();
 }
 
+void release_output() {
+    if (!using_buffer) return;
+    using_buffer = false;
+    buffer_state.store(buffer_free);
+}
+
 void close_output() {
     const BufferUse use;
     flush_output();

@@ -40,6 +40,10 @@ void flush_output();
 // write then waits for the end of the process.
 void flush_output_quietly();
 
+// Lets go of the buffer if this thread is writing it, for a thread that fails while another
+// one reports: that report can then write the buffer out. The caller writes nothing more.
+void release_output();
+
 // Writes out the buffer and closes standard output, so that a write that the system reports
 // only at close is not lost; a failure is an unhandled error. The last output of the program.
 void close_output();

@@ -91,7 +91,9 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
     if (reporting.exchange(true)) {
         // A failure while reporting in this thread: the report is already under way or lost.
         if (reporting_here) ::_exit(1);
-        // Another thread reports and ends the process.
+        // Another thread reports and ends the process; it may be waiting for this thread's
+        // write to end.
+        release_output();
         for (;;) ::pause();
     }
     reporting_here = true;

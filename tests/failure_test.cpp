@@ -714,6 +714,17 @@ TEST(Report, FromAnotherThreadWhileTheMainThreadWrites) {
 // A worker thread's memory costs the address space it takes and no more: 100 MiB fit under a
 // limit of 160 MiB, which a private allocator arena for the thread (64 MiB reserved, 128 MiB
 // while it is made) would exhaust.
+// The main thread fails to write while another thread's report waits for that write: the
+// report still comes, and the process ends.
+TEST(Report, FromAnotherThreadWhileTheMainThreadFailsToWrite) {
+    const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"blocked"});
+    EXPECT_EQ(r.signal, 0) << "the threads waited for each other";
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, before_fault);
+    EXPECT_EQ(masked(r.err),
+              report("FloatDivisionByZero", fault_module, "Floating point division by zero."));
+}
+
 TEST(OutOfMemory, AWorkersMemoryTakesOnlyItsOwnAddressSpace) {
 #if defined(TILEMIND_ASAN) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";

@@ -5,10 +5,16 @@
 //   grow [thread]                               a ScoreCache grown until the heap gives out
 //   huge                                        one allocation larger than any address space
 //   worker N                                    a worker thread takes N MiB, then no failure
+//   blocked                                     another thread traps while the main thread
+//                                                waits to write into a full pipe, whose reader
+//                                                then leaves
 //   writing huge|zero                            the main thread writes numbered lines while
 //                                                another thread fails: allocation or trap
+#include <unistd.h>
+
 #include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -51,6 +57,41 @@ void grow() {
 }
 
 void* volatile huge_sink;
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Both threads fail, the main thread while the other one's report waits for its write.
+void fail_while_blocked() {
+    int p[2];
+    if (::pipe(p) != 0) return;
+    set_output_fd(p[1]);
+    std::atomic<int> lines{0};
+    std::atomic<bool> failing{false};
+    std::thread([&] {
+        init_fpu();
+        // The pipe holds 64 KiB: by now the main thread waits for room in it.
+        while (lines.load() < 600) {
+        }
+        sleep_ms(100);
+        failing.store(true);
+        trap("zero", false);
+    }).detach();
+    std::thread([&] {
+        while (!failing.load()) {
+        }
+        sleep_ms(200);
+        ::close(p[0]);
+    }).detach();
+    // Threads that wait for each other end in SIGALRM rather than a hang.
+    ::alarm(10);
+    const std::string filler(80, '-');
+    for (std::int32_t i = 0;; ++i) {
+        write_line(format_text("line %d ", {i}) + filler);
+        lines.store(i);
+    }
+}
 
 // Fails in another thread once the main thread is well into writing lines.
 void fail_while_writing(bool allocation) {
@@ -97,6 +138,8 @@ int main(int argc, char** argv) {
             huge_sink = block;
         }).join();
         delete[] static_cast<char*>(huge_sink);
+    } else if (what == "blocked") {
+        fail_while_blocked();
     } else if (what == "writing" && argc >= 3) {
         fail_while_writing(std::string_view(argv[2]) == "huge");
     } else if (what == "huge") {
