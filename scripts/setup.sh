@@ -8,7 +8,7 @@ command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-# The locale tests build a German and a Pashto locale from their sources with localedef.
+# The locale tests build a German locale from its source with localedef.
 [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
 
 if [ ${#need[@]} -gt 0 ]; then
