@@ -5,8 +5,8 @@
 
 // The process set-up that every failure depends on: a closed pipe or a file-size limit is a
 // failed write rather than a silent death, an allocation failure and a floating-point trap end
-// in the unhandled-error report, and the floating-point unit runs with its precision, rounding
-// and traps. Called once, first thing.
+// in the unhandled-error report, the floating-point unit runs with its precision, rounding and
+// traps, and all threads share one allocator arena. Called once, first thing.
 void init_process();
 
 // Sets up the process, builds the tables, plays one game, waits for one line of standard input,

@@ -4,8 +4,10 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,45 @@ struct Output {
     char buffer[128];
 };
 Output out;
+
+// The buffer is used by one thread at a time: free, in use, or taken for good by the error
+// report of another thread, which waits for a write in progress to end. Lock-free atomics and
+// no heap, so that the report may take it from a signal handler.
+enum BufferState { buffer_free, buffer_in_use, buffer_taken };
+std::atomic<int> buffer_state{buffer_free};
+thread_local bool using_buffer = false;
+
+void pause_briefly() {
+    const timespec t{0, 50000};
+    ::nanosleep(&t, nullptr);
+}
+
+// Holds the buffer for one call of the output functions; calls inside one another hold it once.
+class BufferUse {
+  public:
+    BufferUse() : outer_(!using_buffer) {
+        if (!outer_) return;
+        for (int expected = buffer_free;
+             !buffer_state.compare_exchange_weak(expected, buffer_in_use); expected = buffer_free) {
+            // Another thread reports an error and ends the process: write nothing more.
+            if (expected == buffer_taken) {
+                for (;;) ::pause();
+            }
+            pause_briefly();
+        }
+        using_buffer = true;
+    }
+    ~BufferUse() {
+        if (!outer_) return;
+        using_buffer = false;
+        buffer_state.store(buffer_free);
+    }
+    BufferUse(const BufferUse&) = delete;
+    BufferUse& operator=(const BufferUse&) = delete;
+
+  private:
+    bool outer_;
+};
 
 // A descriptor shared with a non-blocking user is not a failure: wait until it is ready.
 void wait_ready(int fd, short events) {
@@ -86,6 +127,63 @@ std::string read_separator() {
         ::freelocale(loc);
     }
     return sep;
+}
+
+// Reads what is there, up to `size` bytes, waiting on a non-blocking descriptor; 0 at end of
+// input. A failed read is an unhandled error.
+std::size_t read_some(int fd, char* buf, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_ready(fd, POLLIN);
+            continue;
+        }
+        raise_io_error(errno);
+    }
+}
+
+// The bytes up to and including the first line feed or Ctrl+Z, or 0 when there is none.
+std::size_t line_length(const char* buf, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (buf[i] == '\n' || buf[i] == 26) return i + 1;
+    }
+    return 0;
+}
+
+// A pipe's bytes are looked at before they are taken (tee copies them into a private pipe), so
+// that the line is read in blocks and what follows it stays in the pipe. False when the
+// descriptor is no pipe: nothing has been read then.
+bool read_line_from_pipe(int fd, char* buf, std::size_t size) {
+    int peek[2];
+    if (::pipe2(peek, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    bool pipe = true;
+    for (;;) {
+        const ssize_t queued = ::tee(fd, peek[1], size, SPLICE_F_NONBLOCK);
+        if (queued < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                wait_ready(fd, POLLIN);
+                continue;
+            }
+            // Not a pipe, or not readable: the plain reads find out which.
+            pipe = false;
+            break;
+        }
+        if (queued == 0) break;  // end of input
+        const std::size_t seen = read_some(peek[0], buf, static_cast<std::size_t>(queued));
+        const std::size_t line = line_length(buf, seen);
+        for (std::size_t left = line != 0 ? line : seen; left > 0;) {
+            const std::size_t n = read_some(fd, buf, left);
+            if (n == 0) break;
+            left -= n;
+        }
+        if (line != 0) break;
+    }
+    ::close(peek[0]);
+    ::close(peek[1]);
+    return pipe;
 }
 
 void append_int(std::string& s, std::int32_t v, int width) {
@@ -197,6 +295,7 @@ std::string format_text(std::string_view format, std::initializer_list<FormatArg
 }
 
 void write_line(std::string_view text) {
+    const BufferUse use;
     if (!out.opened) open_output();
     put(text);
     put("\r\n");
@@ -204,14 +303,30 @@ void write_line(std::string_view text) {
 }
 
 void flush_output() {
+    const BufferUse use;
     if (out.used > 0) check(drain());
 }
 
 void flush_output_quietly() {
+    if (!using_buffer) {
+        // Another thread may be writing: wait until its write is done, and keep it out.
+        for (int expected = buffer_free;
+             !buffer_state.compare_exchange_weak(expected, buffer_taken); expected = buffer_free) {
+            if (expected == buffer_taken) return;
+            pause_briefly();
+        }
+    }
     drain();
 }
 
+void release_output() {
+    if (!using_buffer) return;
+    using_buffer = false;
+    buffer_state.store(buffer_free);
+}
+
 void close_output() {
+    const BufferUse use;
     flush_output();
     // Some file systems report a lost write only here. After close, EINTR means closed.
     if (out.opened && ::close(out.fd) != 0 && errno != EINTR) raise_io_error(errno);
@@ -219,24 +334,26 @@ void close_output() {
 }
 
 void set_output_fd(int fd) {
+    const BufferUse use;
     flush_output();
     out.fd = fd;
     out.opened = false;
 }
 
 void read_line_from(int fd) {
+    char buf[16384];
+    if (read_line_from_pipe(fd, buf, sizeof buf)) return;
+    // A file is set back to just after the line; a terminal hands over one line per read.
+    const bool seekable = ::lseek(fd, 0, SEEK_CUR) >= 0;
     for (;;) {
-        char c;
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                wait_ready(fd, POLLIN);
-                continue;
-            }
-            raise_io_error(errno);
+        const std::size_t n = read_some(fd, buf, sizeof buf);
+        if (n == 0) return;
+        const std::size_t line = line_length(buf, n);
+        if (line != 0) {
+            if (seekable && line < n)
+                ::lseek(fd, static_cast<off_t>(line) - static_cast<off_t>(n), SEEK_CUR);
+            return;
         }
-        if (n == 0 || c == '\n' || c == 26) return;
     }
 }
 

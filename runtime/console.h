@@ -35,8 +35,14 @@ void write_line(std::string_view text);
 // Writes out whatever the buffer holds; a failed write is an unhandled error.
 void flush_output();
 
-// Writes out the buffer without raising: for the error report, which must not recurse.
+// Writes out the buffer without raising: for the error report, which must not recurse. From a
+// thread other than the writer's it waits until a write in progress is done, and every later
+// write then waits for the end of the process.
 void flush_output_quietly();
+
+// Lets go of the buffer if this thread is writing it, for a thread that fails while another
+// one reports: that report can then write the buffer out. The caller writes nothing more.
+void release_output();
 
 // Writes out the buffer and closes standard output, so that a write that the system reports
 // only at close is not lost; a failure is an unhandled error. The last output of the program.

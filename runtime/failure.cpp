@@ -31,15 +31,15 @@ class ReportText {
         while (n > 0) add(std::string_view(&digits[--n], 1));
     }
     std::string_view view() const { return {buf_, used_}; }
+    std::size_t room() const { return sizeof buf_ - used_; }
 
   private:
-    std::size_t room() const { return sizeof buf_ - used_; }
     char buf_[1024];
     std::size_t used_ = 0;
 };
 
 // The name of the program's file, as the system knows it (links resolved).
-std::string_view module_name(char (&buf)[512]) {
+std::string_view module_name(char (&buf)[4096]) {
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
     if (n <= 0 || static_cast<std::size_t>(n) == sizeof buf) {
         return program_invocation_short_name;
@@ -91,7 +91,9 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
     if (reporting.exchange(true)) {
         // A failure while reporting in this thread: the report is already under way or lost.
         if (reporting_here) ::_exit(1);
-        // Another thread reports and ends the process.
+        // Another thread reports and ends the process; it may be waiting for this thread's
+        // write to end.
+        release_output();
         for (;;) ::pause();
     }
     reporting_here = true;
@@ -99,18 +101,26 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
     // Output already written by the program must not be lost; a failure here is dropped.
     flush_output_quietly();
 
-    char module_buf[512];
+    // What follows the module name comes first, so that a name too long for the text is cut
+    // rather than the message line.
+    ReportText tail;
+    tail.add(" at ");
+    tail.add_hex(reinterpret_cast<std::uintptr_t>(address));
+    tail.add(".\n");
+    tail.add(message);
+    if (!message.ends_with('.')) tail.add(".");
+    tail.add("\n");
+
+    char module_buf[4096];
     ReportText text;
     text.add("Exception ");
     text.add(error_kind_name(kind));
     text.add(" in module ");
-    text.add(module_name(module_buf));
-    text.add(" at ");
-    text.add_hex(reinterpret_cast<std::uintptr_t>(address));
-    text.add(".\n");
-    text.add(message);
-    if (!message.ends_with('.')) text.add(".");
-    text.add("\n");
+    const std::string_view module = module_name(module_buf);
+    const std::size_t room =
+        text.room() > tail.view().size() ? text.room() - tail.view().size() : 0;
+    text.add(module.substr(0, room));
+    text.add(tail.view());
     write_all(2, text.view());
     ::_exit(1);
 }

@@ -35,7 +35,8 @@ bool rate_at_once();
 float rate_move_reported(MoveCode move, Board board);
 
 // The chooser of the game: the grid, both scores, the four report lines, the best move. The
-// ratings run at the same time when the machine has more than one hardware thread.
+// ratings run at the same time, on up to four workers, when more than one search thread is
+// allowed.
 std::int32_t choose_move(Board board);
 
 // choose_move with the ratings at the same time or one after another, as asked.

@@ -6,10 +6,12 @@
 #include "runtime/fpu.h"
 #include "search/search.h"
 
-RatingScheduler::RatingScheduler(unsigned workers) : asked_(workers) {
+RatingScheduler::RatingScheduler(unsigned workers, SchedulerHooks hooks)
+    : asked_(workers), hooks_(hooks) {
     for (unsigned i = 0; i < workers; ++i) {
         try {
-            workers_.push_back(std::make_unique<WorkerThread>([this] { work(); }));
+            if (hooks_.before_start != nullptr) hooks_.before_start(i);
+            workers_.push_back(std::make_unique<WorkerThread>([this, i] { work(i); }));
         } catch (const std::system_error&) {
             break;  // fewer workers; the caller rates in turn when none started
         }
@@ -79,9 +81,10 @@ std::uint64_t RatingScheduler::wait_for_more(std::uint64_t seen) {
     return done_count_;
 }
 
-void RatingScheduler::work() {
+void RatingScheduler::work(unsigned worker) {
     // The floating-point control state belongs to each thread.
     init_fpu();
+    if (hooks_.worker_ready != nullptr) hooks_.worker_ready(worker);
     Searcher searcher;
     std::atomic<bool> abandon{false};
     std::unique_lock lock(mutex_);

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -15,13 +15,21 @@
 #include "runtime/worker_thread.h"
 #include "search/searcher.h"
 
+// For the tests: `before_start` runs before each worker is started and may throw
+// std::system_error as a thread that cannot start does; `worker_ready` runs in each worker once
+// its floating-point set-up is done.
+struct SchedulerHooks {
+    void (*before_start)(unsigned worker) = nullptr;
+    void (*worker_ready)(unsigned worker) = nullptr;
+};
+
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
 // the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
 // its Searcher; nothing of the search is shared between threads.
 class RatingScheduler {
   public:
     // Starts the workers, or as many of them as the system lets start.
-    explicit RatingScheduler(unsigned workers);
+    explicit RatingScheduler(unsigned workers, SchedulerHooks hooks = {});
     ~RatingScheduler();
     RatingScheduler(const RatingScheduler&) = delete;
     RatingScheduler& operator=(const RatingScheduler&) = delete;
@@ -51,7 +59,7 @@ class RatingScheduler {
         std::atomic<bool>* abandon;  // of the worker running it
     };
 
-    void work();
+    void work(unsigned worker);
     Job* find(Board board, MoveCode move);
 
     std::mutex mutex_;
@@ -61,5 +69,6 @@ class RatingScheduler {
     std::uint64_t done_count_ = 0;
     bool stopping_ = false;
     unsigned asked_;
+    SchedulerHooks hooks_;
     std::vector<std::unique_ptr<WorkerThread>> workers_;
 };

@@ -123,7 +123,8 @@ TEST(QuickBinary, FileOutputEqualsPipeOutput) {
     std::filesystem::remove(path);
 }
 
-// A German locale made for these tests alone, in a directory that LOCPATH points to.
+// A German locale, and a Pashto one whose separator U+066B takes two bytes in UTF-8, made for
+// these tests alone in a directory that LOCPATH points to.
 class CommaLocale : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -132,7 +133,10 @@ class CommaLocale : public testing::Test {
         dir_ = dir_template;
         for (const char* localedef : {"/usr/bin/localedef", "/usr/sbin/localedef"}) {
             if (!std::filesystem::exists(localedef)) continue;
-            run_process(localedef, {.args = {"-i", "de_DE", "-f", "UTF-8", dir_ + "/de_DE.UTF-8"}});
+            for (const std::string name : {"de_DE", "ps_AF"}) {
+                run_process(localedef,
+                            {.args = {"-i", name, "-f", "UTF-8", dir_ + "/" + name + ".UTF-8"}});
+            }
             break;
         }
         // glibc's newlocale leaks its copy of LOCPATH; the leak checker of a sanitizer build
@@ -143,8 +147,10 @@ class CommaLocale : public testing::Test {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
     void SetUp() override {
-        if (dir_.empty() || !std::filesystem::exists(dir_ + "/de_DE.UTF-8/LC_NUMERIC")) {
-            GTEST_SKIP() << "localedef could not make a German locale";
+        for (const char* name : {"/de_DE.UTF-8", "/ps_AF.UTF-8"}) {
+            if (dir_.empty() || !std::filesystem::exists(dir_ + name + "/LC_NUMERIC")) {
+                GTEST_SKIP() << "localedef could not make the locale " << name;
+            }
         }
     }
     // The locale variables of the test's own environment are removed first.
@@ -170,6 +176,13 @@ TEST_F(CommaLocale, SeparatorComesFromTheLocaleVariables) {
         {{{"LANG", de}}, "491947,66|3|16384\r\n"},
         {{{"LANG", de}, {"LC_ALL", "C"}}, "491947.66|3|16384\r\n"},
         {{{"LANG", de}, {"LC_NUMERIC", "C"}}, "491947.66|3|16384\r\n"},
+        // ARABIC DECIMAL SEPARATOR, both of its bytes.
+        {{{"LC_ALL", "ps_AF.UTF-8"}},
+         "491947\xd9\xab"
+         "66|3|16384\r\n"},
+        {{{"LC_NUMERIC", "ps_AF.UTF-8"}, {"LANG", de}},
+         "491947\xd9\xab"
+         "66|3|16384\r\n"},
         {{}, "491947.66|3|16384\r\n"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -50,6 +51,23 @@ TEST(Tick, ElapsedTimeIsRightAcrossAWrapOfTheCounter) {
     EXPECT_EQ(elapsed_ms(0xFFFFFFF0u, 0x10u), 0x20u);
     EXPECT_EQ(elapsed_ms(0xFFFFFFFFu, 0), 1u);
     EXPECT_EQ(elapsed_ms(42, 42), 0u);
+}
+
+// The counter is the monotonic clock in milliseconds: a reading lies between two readings of
+// that clock taken just before and just after it, whatever the time in between.
+TEST(Tick, CountsMillisecondsOfTheMonotonicClock) {
+    const auto clock_ms = [] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::uint32_t before = clock_ms();
+        const std::uint32_t tick = tick_count();
+        const std::uint32_t after = clock_ms();
+        EXPECT_LE(elapsed_ms(before, tick), elapsed_ms(before, after))
+            << before << " " << tick << " " << after;
+    }
 }
 
 TEST(ReportLine, NoBlankBeforeTheTimeAndPlainDigits) {
@@ -117,16 +135,51 @@ std::uint64_t digest(const std::string& s) {
     return h;
 }
 
-// The real program, its first 100 turns: every rating, counter and move of them.
-TEST(RealGame, FirstTurnsAreTheSameOnEveryRun) {
+// The real program's first 100 turns under the given address-space limit (0: none): every
+// rating, counter and move of them.
+void expect_first_turns(std::size_t address_space, std::size_t stdout_limit) {
     const RunResult r = run_process(TILEMIND_BINARY, {.stdin_file = "/dev/null",
                                                       .set_env = {{"LC_ALL", "C"}},
                                                       .unset_env = {"LC_NUMERIC", "LANG"},
-                                                      .stdout_limit = 160000});
+                                                      .stdout_limit = stdout_limit,
+                                                      .address_space = address_space});
     const std::size_t end = r.out.find("Move 101 ,");
-    ASSERT_NE(end, std::string::npos) << r.out.size();
+    ASSERT_NE(end, std::string::npos) << r.out.size() << " bytes\n" << r.err;
     const std::string prefix = mask_milliseconds(r.out.substr(0, end));
     EXPECT_EQ(digest(prefix), 16825404921912620797u) << prefix.substr(prefix.size() - 600);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(RealGame, FirstTurnsAreTheSameOnEveryRun) {
+    expect_first_turns(0, 160000);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TILEMIND_NO_ADDRESS_LIMIT 1
+#endif
+
+// Too little address space for a worker's stack: no worker starts, the moves are rated one
+// after another in the main thread, and the trace is the same.
+TEST(RealGame, WorkersThatCannotStartLeaveTheSameTrace) {
+#ifdef TILEMIND_NO_ADDRESS_LIMIT
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
+#endif
+    expect_first_turns(std::size_t{16} << 20, 60000);
+}
+
+// The workers' memory takes address space in proportion to its use: a limit far above it,
+// below what a private allocator arena for every worker would reserve, is enough.
+TEST(RealGame, AddressSpaceInProportionToTheUse) {
+#ifdef TILEMIND_NO_ADDRESS_LIMIT
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
+#endif
+    const RunResult r = run_process(TILEMIND_BINARY, {.stdin_file = "/dev/null",
+                                                      .set_env = {{"LC_ALL", "C"}},
+                                                      .unset_env = {"LC_NUMERIC", "LANG"},
+                                                      .stdout_limit = 160000,
+                                                      .address_space = std::size_t{120} << 20});
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Move 340 ,"), std::string::npos) << r.out.size() << " bytes";
 }
 
 }  // namespace

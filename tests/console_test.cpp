@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "capture.h"
 
@@ -79,6 +81,10 @@ TEST(FormatText, FixedNotation) {
         {"%f", 9.995, "9.99"},
         // 0.125 - 2^-66 is 0.12499999999999999998...: 18 digits make it 0.125.
         {"%f", 0.125L - 0x1p-66L, "0.13"},
+        // 0.125 - 2^-58 is 0.12499999999999999653...: 18 digits keep it below the half, where
+        // 17 would make it 0.125; likewise 2.5 - 2^-55, 2.49999999999999997224...
+        {"%f", 0.125L - 0x1p-58L, "0.12"},
+        {"%.0f", 2.5L - 0x1p-55L, "2"},
         {"%f", 123456789012.345L, "123456789012.35"},
         {"%f", 1e-30L, "0.00"},
     };
@@ -179,6 +185,56 @@ TEST(ReadLine, ConsumesOneLineAndNoMore) {
         {"", ""},  // end of input returns at once
     };
     for (const Case& c : cases) EXPECT_EQ(left_after_read_line(c.input), c.left) << c.input;
+}
+
+// The read system calls this process has made so far.
+long read_calls() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long value = -1;
+    while (io >> name >> value) {
+        if (name == "syscr:") return value;
+    }
+    return -1;
+}
+
+// A very long line is read in blocks, not byte by byte, and what follows it stays unread.
+TEST(ReadLine, LongLineTakesFewReadsAndLeavesTheNextLine) {
+    const std::size_t size = std::size_t{4} << 20;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+        const std::string block(65536, 'x');
+        for (std::size_t sent = 0; sent < size; sent += block.size()) {
+            if (::write(fds[1], block.data(), block.size()) != static_cast<ssize_t>(block.size())) {
+                break;
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(fds[1], "\nnext\n", 6);
+        ::close(fds[1]);
+    });
+    const long before = read_calls();
+    read_line_from(fds[0]);
+    const long after = read_calls();
+    writer.join();
+    char left[16] = {};
+    EXPECT_EQ(::read(fds[0], left, sizeof left), 5);
+    EXPECT_STREQ(left, "next\n");
+    ::close(fds[0]);
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    EXPECT_LT(after - before, 4096) << "reads for a line of " << size << " bytes";
+}
+
+// A file is left just after the line, however much a block took from it.
+TEST(ReadLine, FileIsLeftJustAfterTheLine) {
+    const int fd = ::memfd_create("tilemind-input", 0);
+    ASSERT_GE(fd, 0);
+    const std::string text = "first\r\nsecond\n";
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    read_line_from(fd);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 7);
+    ::close(fd);
 }
 
 }  // namespace

@@ -621,6 +621,120 @@ TEST(Report, ModuleIsTheProgramFileNotTheNameItWasCalledBy) {
               report("FloatDivisionByZero", fault_module, "Floating point division by zero."));
 }
 
+// Directories below `top` whose path is longer than the system lets /proc/self/exe report,
+// made and removed from inside, where each name is short.
+constexpr int deep_levels = 20;
+const std::string deep_name(250, 'd');
+
+bool enter_deep(const std::string& top, bool create) {
+    if (::chdir(top.c_str()) != 0) return false;
+    for (int i = 0; i < deep_levels; ++i) {
+        if (create && ::mkdir(deep_name.c_str(), 0700) != 0) return false;
+        if (::chdir(deep_name.c_str()) != 0) return false;
+    }
+    return true;
+}
+
+TEST(Report, VeryLongModuleNameIsCutAndTheMessageLineKept) {
+    char top_template[] = "/tmp/tilemind-deep-XXXXXX";
+    ASSERT_NE(::mkdtemp(top_template), nullptr);
+    const std::string top = top_template;
+    // The program's file is too deep for its path to be read back, so the report names it by
+    // the name it was called by: a very long one.
+    const ChildResult r = run_child([&] {
+        const int from = ::open(TILEMIND_FAULT_BINARY, O_RDONLY);
+        if (from < 0 || !enter_deep(top, true)) ::_exit(126);
+        const int to = ::open("fault", O_WRONLY | O_CREAT, 0700);
+        char buf[65536];
+        for (ssize_t n; (n = ::read(from, buf, sizeof buf)) > 0;) {
+            if (::write(to, buf, static_cast<std::size_t>(n)) != n) ::_exit(126);
+        }
+        ::close(from);
+        ::close(to);
+        std::string name(3000, 'n');
+        char* argv[] = {name.data(), const_cast<char*>("zero"), const_cast<char*>("sse"), nullptr};
+        ::execv("./fault", argv);
+        ::_exit(127);
+    });
+    run_child([&] {
+        if (!enter_deep(top, false)) ::_exit(1);
+        ::unlink("fault");
+        for (int i = 0; i < deep_levels; ++i) {
+            if (::chdir("..") != 0) ::_exit(1);
+            ::rmdir(deep_name.c_str());
+        }
+    });
+    ::rmdir(top.c_str());
+
+    // A sanitizer's runtime notes that it cannot read the path either: not the report.
+    std::string err = r.err;
+    while (err.starts_with("==")) err.erase(0, err.find('\n') + 1);
+    EXPECT_EQ(r.exit_code, 1) << err.size() << " bytes on stderr";
+    EXPECT_EQ(r.out, before_fault);
+    EXPECT_TRUE(err.starts_with("Exception FloatDivisionByZero in module nnnn"))
+        << err.substr(0, 80);
+    EXPECT_NE(err.find("nnnn at 0x"), std::string::npos) << "the address follows the cut name";
+    EXPECT_TRUE(err.ends_with(".\nFloating point division by zero.\n"))
+        << err.substr(err.size() - std::min<std::size_t>(err.size(), 80));
+    EXPECT_LE(err.size(), 1024u);
+}
+
+// The main thread writes numbered lines while another thread fails: the report waits for the
+// line being written, writes out the buffer once, and nothing is torn or written twice.
+TEST(Report, FromAnotherThreadWhileTheMainThreadWrites) {
+    struct Case {
+        const char* failure;
+        const char* kind;
+        const char* message;
+    };
+    std::vector<Case> cases = {{"zero", "FloatDivisionByZero", "Floating point division by zero."}};
+#if !defined(TILEMIND_ASAN) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reports a failed allocation itself.
+    cases.push_back({"huge", "OutOfMemory", "Out of memory."});
+#endif
+    const std::string filler(80, '-');
+    for (const Case& c : cases) {
+        const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"writing", c.failure});
+        EXPECT_EQ(r.exit_code, 1) << c.failure;
+        EXPECT_EQ(masked(r.err), report(c.kind, fault_module, c.message)) << c.failure;
+        ASSERT_TRUE(r.out.starts_with(before_fault)) << c.failure;
+        std::size_t at = before_fault.size();
+        int lines = 0;
+        for (;; ++lines) {
+            const std::string line = "line " + std::to_string(lines) + " " + filler + "\r\n";
+            if (r.out.compare(at, line.size(), line) != 0) break;
+            at += line.size();
+        }
+        EXPECT_EQ(at, r.out.size())
+            << c.failure << ": after " << lines << " whole lines: " << r.out.substr(at, 200);
+        EXPECT_GE(lines, 2000) << c.failure;
+    }
+}
+
+// A worker thread's memory costs the address space it takes and no more: 100 MiB fit under a
+// limit of 160 MiB, which a private allocator arena for the thread (64 MiB reserved, 128 MiB
+// while it is made) would exhaust.
+// The main thread fails to write while another thread's report waits for that write: the
+// report still comes, and the process ends.
+TEST(Report, FromAnotherThreadWhileTheMainThreadFailsToWrite) {
+    const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"blocked"});
+    EXPECT_EQ(r.signal, 0) << "the threads waited for each other";
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, before_fault);
+    EXPECT_EQ(masked(r.err),
+              report("FloatDivisionByZero", fault_module, "Floating point division by zero."));
+}
+
+TEST(OutOfMemory, AWorkersMemoryTakesOnlyItsOwnAddressSpace) {
+#if defined(TILEMIND_ASAN) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
+#endif
+    const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, {"worker", "100"},
+                                     [] { limit(RLIMIT_AS, rlim_t{160} << 20); });
+    EXPECT_EQ(r.exit_code, 3) << "the program's own end";
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(OutOfMemory, AllocationFailureGivesTheReport) {
 #ifdef TILEMIND_ASAN
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself and cannot run under "

@@ -4,16 +4,27 @@
 //   invalid|zero|overflow  x87|sse  [thread]   a floating-point trap
 //   grow [thread]                               a ScoreCache grown until the heap gives out
 //   huge                                        one allocation larger than any address space
+//   worker N                                    a worker thread takes N MiB, then no failure
+//   blocked                                     another thread traps while the main thread
+//                                                waits to write into a full pipe, whose reader
+//                                                then leaves
+//   writing huge|zero                            the main thread writes numbered lines while
+//                                                another thread fails: allocation or trap
+#include <unistd.h>
+
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "game/program.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
-#include "game/program.h"
 #include "search/score_cache.h"
 
 namespace {
@@ -47,6 +58,61 @@ void grow() {
 
 void* volatile huge_sink;
 
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Both threads fail, the main thread while the other one's report waits for its write.
+void fail_while_blocked() {
+    int p[2];
+    if (::pipe(p) != 0) return;
+    set_output_fd(p[1]);
+    std::atomic<int> lines{0};
+    std::atomic<bool> failing{false};
+    std::thread([&] {
+        init_fpu();
+        // The pipe holds 64 KiB: by now the main thread waits for room in it.
+        while (lines.load() < 600) {
+        }
+        sleep_ms(100);
+        failing.store(true);
+        trap("zero", false);
+    }).detach();
+    std::thread([&] {
+        while (!failing.load()) {
+        }
+        sleep_ms(200);
+        ::close(p[0]);
+    }).detach();
+    // Threads that wait for each other end in SIGALRM rather than a hang.
+    ::alarm(10);
+    const std::string filler(80, '-');
+    for (std::int32_t i = 0;; ++i) {
+        write_line(format_text("line %d ", {i}) + filler);
+        lines.store(i);
+    }
+}
+
+// Fails in another thread once the main thread is well into writing lines.
+void fail_while_writing(bool allocation) {
+    std::atomic<int> lines{0};
+    std::thread([&] {
+        init_fpu();
+        while (lines.load() < 2000) {
+        }
+        if (allocation) {
+            huge_sink = ::operator new (std::size_t{1} << 62);
+        } else {
+            trap("zero", false);
+        }
+    }).detach();
+    const std::string filler(80, '-');
+    for (std::int32_t i = 0; i < 10000000; ++i) {
+        write_line(format_text("line %d ", {i}) + filler);
+        lines.store(i);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +130,18 @@ int main(int argc, char** argv) {
         } else {
             grow();
         }
+    } else if (what == "worker" && argc >= 3) {
+        const std::size_t bytes = std::size_t{std::stoul(argv[2])} << 20;
+        std::thread([&] {
+            char* block = new char[bytes];
+            for (std::size_t i = 0; i < bytes; i += 4096) block[i] = 1;
+            huge_sink = block;
+        }).join();
+        delete[] static_cast<char*>(huge_sink);
+    } else if (what == "blocked") {
+        fail_while_blocked();
+    } else if (what == "writing" && argc >= 3) {
+        fail_while_writing(std::string_view(argv[2]) == "huge");
     } else if (what == "huge") {
         huge_sink = ::operator new (std::size_t{1} << 62);
     } else if (argc >= 3) {

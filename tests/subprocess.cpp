@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +35,12 @@ bool place(int fd, int target) {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* path, char* const* argv, char* const* env, int in, int out,
-                             int err) {
+                             int err, std::size_t address_space) {
     if (!place(in, 0) || !place(out, 1) || !place(err, 2)) ::_exit(127);
+    if (address_space != 0) {
+        const rlimit limit{address_space, address_space};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     // The test ignores SIGPIPE for itself; the program under test gets the default back.
     ::signal(SIGPIPE, SIG_DFL);
     ::execve(path, argv, env);
@@ -77,7 +82,9 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     }
     if (::pipe2(err, O_CLOEXEC) != 0) err[1] = -1;
     const pid_t pid = in[0] >= 0 && out[1] >= 0 && err[1] >= 0 ? ::fork() : -1;
-    if (pid == 0) exec_child(path.c_str(), argv.data(), env.data(), in[0], out[1], err[1]);
+    if (pid == 0)
+        exec_child(path.c_str(), argv.data(), env.data(), in[0], out[1], err[1],
+                   options.address_space);
     close_all({in[0], out[1], err[1]});
     if (pid < 0) {
         close_all({in[1], out[0], err[0]});

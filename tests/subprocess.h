@@ -23,6 +23,8 @@ struct RunOptions {
     // Stop once this much standard output has arrived: the child is then killed. For programs
     // that run long, when only the start of their output matters.
     std::size_t stdout_limit = static_cast<std::size_t>(-1);
+    // When not 0, the child's address space is limited to this many bytes (RLIMIT_AS).
+    std::size_t address_space = 0;
 };
 
 struct RunResult {

@@ -1,0 +1,184 @@
+// The rating scheduler: any number of workers, workers that cannot start, the floating-point
+// state the workers search in, and the search threads the process may use.
+#include "search/rating_scheduler.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <system_error>
+
+#include "board/eval.h"
+#include "board/moves.h"
+#include "runtime/fpu.h"
+#include "search/choose.h"
+
+namespace {
+
+// Named for the ThreadSanitizer preset, which runs the ChooseMove tests.
+class ChooseMoveScheduler : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        init_fpu();
+        build_move_tables();
+        build_eval_tables();
+    }
+};
+
+constexpr unsigned most_workers = 5;
+
+// Workers from this number on fail to start, as a thread does when the system refuses.
+unsigned first_failing_worker = most_workers;
+
+void fail_from_first_failing(unsigned worker) {
+    if (worker >= first_failing_worker) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    }
+}
+
+// The four ratings of each Board, in the order of the plan, as the workers deliver them.
+void collect(RatingScheduler& s, std::span<const Board> boards, TurnRatings* out) {
+    s.plan(boards);
+    std::uint64_t seen = 0;
+    for (std::size_t b = 0; b < boards.size(); ++b) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            std::optional<Rating> r;
+            while (!(r = s.result(boards[b], move))) seen = s.wait_for_more(seen);
+            out[b][move] = *r;
+        }
+    }
+}
+
+TEST_F(ChooseMoveScheduler, EveryNumberOfWorkersGivesTheRatingsInTurn) {
+    const Board boards[] = {0x10002, 0x10000110447b, 0x1212212112122121};
+    TurnRatings in_turn[std::size(boards)];
+    Searcher searcher;
+    for (std::size_t b = 0; b < std::size(boards); ++b) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            in_turn[b][move] = rate_move_timed(searcher, move, boards[b]);
+        }
+    }
+    for (unsigned threads = 1; threads <= most_workers; ++threads) {
+        for (unsigned failing = 0; failing <= most_workers; ++failing) {
+            first_failing_worker = failing;
+            RatingScheduler s(threads, {.before_start = fail_from_first_failing});
+            const unsigned expected = std::min(threads, failing);
+            ASSERT_EQ(s.workers(), expected) << threads << " asked, from " << failing << " failing";
+            if (expected == 0) continue;  // the chooser rates in turn itself
+            TurnRatings got[std::size(boards)];
+            collect(s, boards, got);
+            for (std::size_t b = 0; b < std::size(boards); ++b) {
+                for (MoveCode move = 0; move < 4; ++move) {
+                    const Rating& r = got[b][move];
+                    const Rating& want = in_turn[b][move];
+                    EXPECT_EQ(r.value, want.value) << threads << " " << failing << " move " << move;
+                    EXPECT_EQ(r.moves_tried, want.moves_tried);
+                    EXPECT_EQ(r.cache_hits, want.cache_hits);
+                }
+            }
+        }
+    }
+    first_failing_worker = most_workers;
+}
+
+// A plan that changes while ratings run: those dropped are given up, those kept or named anew
+// come out as in turn.
+TEST_F(ChooseMoveScheduler, APlanThatChangesKeepsWhatItStillNames) {
+    const Board slow = 0x3434434334343403, quick = 0x10002;
+    Searcher searcher;
+    TurnRatings want;
+    for (MoveCode move = 0; move < 4; ++move) want[move] = rate_move_timed(searcher, move, quick);
+    RatingScheduler s(2);
+    const Board first[] = {slow};
+    s.plan(first);
+    const Board second[] = {quick};
+    TurnRatings got[1];
+    collect(s, second, got);
+    for (MoveCode move = 0; move < 4; ++move) {
+        EXPECT_EQ(got[0][move].value, want[move].value) << move;
+        EXPECT_EQ(got[0][move].moves_tried, want[move].moves_tried) << move;
+        EXPECT_FALSE(s.result(slow, move)) << "dropped from the plan";
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+struct ControlState {
+    std::uint16_t x87 = 0;
+    std::uint32_t sse = 0;
+};
+
+ControlState read_control_state() {
+    ControlState s;
+    asm volatile("fnstcw %0" : "=m"(s.x87));
+    asm volatile("stmxcsr %0" : "=m"(s.sse));
+    return s;
+}
+
+void write_control_state(ControlState s) {
+    asm volatile("fldcw %0" : : "m"(s.x87));
+    asm volatile("ldmxcsr %0" : : "m"(s.sse));
+}
+
+ControlState worker_states[most_workers];
+
+void record_worker_state(unsigned worker) {
+    worker_states[worker] = read_control_state();
+}
+
+// x87: 64-bit significand, round to nearest, invalid, zero-divide and overflow traps on;
+// SSE: round to nearest, the same traps on.
+void expect_search_state(ControlState s, const std::string& where) {
+    EXPECT_EQ(s.x87 & 0x0300, 0x0300) << where << ": x87 precision " << std::hex << s.x87;
+    EXPECT_EQ(s.x87 & 0x0C00, 0) << where << ": x87 rounding " << std::hex << s.x87;
+    EXPECT_EQ(s.x87 & 0x000D, 0) << where << ": x87 traps masked " << std::hex << s.x87;
+    EXPECT_EQ(s.sse & 0x6000, 0u) << where << ": SSE rounding " << std::hex << s.sse;
+    EXPECT_EQ(s.sse & 0x0680, 0u) << where << ": SSE traps masked " << std::hex << s.sse;
+}
+
+TEST_F(ChooseMoveScheduler, WorkersSearchInTheirOwnFloatingPointState) {
+    const ControlState own = read_control_state();
+    expect_search_state(own, "calling thread");
+    // A new thread inherits its creator's state: start the workers from a thread in another
+    // one (53-bit precision, rounding toward zero, every trap masked), so that only their own
+    // set-up can give them the right one.
+    write_control_state({0x0E7F, 0x7F80});
+    unsigned started;
+    {
+        RatingScheduler s(most_workers, {.worker_ready = record_worker_state});
+        write_control_state(own);
+        started = s.workers();
+    }  // the workers have ended, their states are recorded
+    ASSERT_EQ(started, most_workers);
+    for (unsigned w = 0; w < started; ++w) {
+        expect_search_state(worker_states[w], "worker " + std::to_string(w));
+    }
+}
+
+#endif
+
+// The CPUs of the process's affinity, not of the machine.
+TEST(SearchThreads, AreTheCpusTheProcessMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    set_search_threads(0);  // not set: the affinity decides
+    EXPECT_EQ(search_threads(), static_cast<unsigned>(CPU_COUNT(&all)));
+    for (int wanted : {1, 2}) {
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&some) < wanted; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &some);
+        }
+        if (CPU_COUNT(&some) < wanted) continue;
+        ASSERT_EQ(::sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(search_threads(), static_cast<unsigned>(wanted));
+        ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+    }
+    set_search_threads(3);
+    EXPECT_EQ(search_threads(), 3u) << "a number set is kept";
+    set_search_threads(0);
+}
+
+}  // namespace
