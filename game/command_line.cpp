@@ -40,13 +40,16 @@ constexpr const char* board_help =
     "from standard input until its end.";
 
 // The error of a failed parse in one line, with the option that it is about.
-std::string usage_error(const CLI::ParseError& e) {
+std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
     std::string what = e.what();
     if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
     // The parser's "--seed: 1 required N missing" and "--seed: At Most 1 required but
     // received 2", said plainly.
     const std::string option = what.substr(0, what.find(':'));
-    if (option.starts_with("--") && what.ends_with(" missing")) return option + " needs a value N";
+    if (option.starts_with("--") && what.ends_with(" missing")) {
+        const CLI::Option* o = app.get_option_no_throw(option);
+        return option + " needs a value " + (o != nullptr ? o->get_type_name() : "N");
+    }
     if (option.starts_with("--") && what.find(" received ") != std::string::npos) {
         return option + " is given more than once";
     }
@@ -97,6 +100,12 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         app.add_flag("--no-wait", no_wait, "Do not wait for Enter at the end");
     app.add_flag("--json", json,
                  "Write one JSON object per turn (or per Board) and a last one with the result");
+    std::string chart;
+    CLI::Option* chart_opt =
+        app.add_option("--chart", chart,
+                       "After the game, write FILE: a picture of it as SVG (the score, the "
+                       "highest tile, the moves tried and the time per turn)")
+            ->type_name("FILE");
 
     CLI::App* analyse = app.add_subcommand(
         "analyse",
@@ -125,7 +134,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.text = e.what();
         return c;
     } catch (const CLI::ParseError& e) {
-        return bad_usage(usage_error(e));
+        return bad_usage(usage_error(app, e));
     }
 
     for (const CLI::App* a :
@@ -153,9 +162,13 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     c.wait = !no_wait;
     c.json = json;
+    if (chart_opt->count() > 0) {
+        if (chart.empty()) return bad_usage("--chart needs a value FILE");
+        c.chart = chart;
+    }
 
     if (analyse->parsed()) {
-        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt}) {
+        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt, chart_opt}) {
             if (game_only->count() > 0) {
                 return bad_usage(game_only->get_name() +
                                  " is an option of the game, not of analyse");

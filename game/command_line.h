@@ -23,6 +23,7 @@ struct CommandLine {
     unsigned threads = 0;  // 0: not given, the search decides
     bool wait = true;      // for Enter after the game
     bool json = false;
+    std::string chart{};  // the game: the file to write its picture to, when not empty
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
     std::string text{};

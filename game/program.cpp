@@ -9,6 +9,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "game/analyse.h"
+#include "game/chart.h"
 #include "game/command_line.h"
 #include "game/random.h"
 #include "runtime/console.h"
@@ -84,10 +85,20 @@ int run_command_line(int argc, const char* const argv[]) {
         return refuse("tilemind: " + error);
     }
     generator_seed = c.seed;
-    if (c.json) {
+    if (c.chart.empty() && c.json) {
         run_game_json(rate_board, c.turn_limit, rate_ahead);
-    } else {
+    } else if (c.chart.empty()) {
         run_game(choose_move, c.turn_limit, rate_ahead);
+    } else {
+        ChartGame chart;
+        chart.seed = c.seed;
+        if (c.json) {
+            run_game_json(rate_board, c.turn_limit, rate_ahead, &chart);
+        } else {
+            run_game_charted(choose_move_keeping_ratings, c.turn_limit, rate_ahead, chart);
+        }
+        // After the whole trace: a failed write ends the run with the report, exit code 1.
+        write_chart(c.chart, chart_svg(chart));
     }
     if (c.wait) read_line();
     return finish();

@@ -132,7 +132,7 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_TRUE(help.out.ends_with("\r\n")) << help.out;
         for (const char* text :
              {"Usage: tilemind [OPTIONS] [SUBCOMMAND]\r\n", "--seed N", "--turns N", "--threads N",
-              "--no-wait", "--json", "--version", "analyse"}) {
+              "--no-wait", "--json", "--chart FILE", "--version", "analyse"}) {
             EXPECT_NE(help.out.find(text), std::string::npos) << flag << ": " << text;
         }
         EXPECT_EQ(help.out.find("\n\n"), std::string::npos) << "every line ends with CR LF";
@@ -190,6 +190,11 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
          "analyse: Board '0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,...': 23 cells, a Board has 16"},
         {{"analyse", "0x12345678901234567"},
          "analyse: Board '0x12345678901234567': 17 hexadecimal digits, a Board has at most 16"},
+        {{"--chart"}, "--chart needs a value FILE"},
+        {{"--chart="}, "--chart needs a value FILE"},
+        {{"--chart", "a.svg", "--chart", "b.svg"}, "--chart is given more than once"},
+        {{"analyse", "0x10002", "--chart", "a.svg"},
+         "--chart is an option of the game, not of analyse"},
         // A bad Board among good ones: none of them is rated.
         {{"analyse", "0x10002", "0x1g"}, "analyse: Board '0x1g': 'g' is not a hexadecimal digit"},
     };
