@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "board/eval.h"
@@ -179,6 +180,26 @@ struct JsonTrace {
     }
 };
 
+// Writes nothing: counts what the table of many games needs.
+struct QuietTrace {
+    RatedChooser chooser;
+    GameResult result{};
+
+    std::int32_t choose(std::int32_t, Board board, std::int32_t) {
+        TurnRatings ratings;
+        const std::int32_t code = chooser(board, ratings);
+        result.moves_tried += moves_tried(ratings);
+        return code;
+    }
+    void illegal(std::int32_t, std::int32_t) {}
+    void played() {}
+    void end(const GameEnd& e) {
+        result.score = whole_score(e.board, e.spawn_penalty);
+        result.highest_tile = highest_tile(e.board);
+        result.turns = e.moves;
+    }
+};
+
 }  // namespace
 
 void run_game(MoveChooser chooser, std::int32_t turn_limit, LookAhead ahead) {
@@ -196,4 +217,15 @@ void run_game_json(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahea
                    ChartGame* chart) {
     JsonTrace trace{chooser, chart};
     play(trace, turn_limit, ahead);
+}
+
+GameResult run_game_quietly(std::uint32_t seed, RatedChooser chooser, std::int32_t turn_limit) {
+    const auto start = std::chrono::steady_clock::now();
+    generator_seed = seed;
+    QuietTrace trace{chooser};
+    play(trace, turn_limit, nullptr);
+    trace.result.seed = seed;
+    trace.result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return trace.result;
 }

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "game/chart.h"
+#include "game/tally.h"
 #include "search/look_ahead.h"
 #include "search/searcher.h"
 
@@ -39,3 +40,8 @@ void run_game_charted(RatedChooser chooser, std::int32_t turn_limit, LookAhead a
 // each turn's figures and the result.
 void run_game_json(RatedChooser chooser, std::int32_t turn_limit = no_turn_limit,
                    LookAhead ahead = nullptr, ChartGame* chart = nullptr);
+
+// Plays the game of `seed` (set in this thread's generator before the opening) and writes
+// nothing: its result, the moves tried by all its ratings and its own wall time.
+GameResult run_game_quietly(std::uint32_t seed, RatedChooser chooser,
+                            std::int32_t turn_limit = no_turn_limit);

@@ -11,6 +11,7 @@
 #include "game/analyse.h"
 #include "game/chart.h"
 #include "game/command_line.h"
+#include "game/games.h"
 #include "game/random.h"
 #include "runtime/console.h"
 #include "runtime/failure.h"
@@ -83,6 +84,14 @@ int run_command_line(int argc, const char* const argv[]) {
         // The Boards before the bad line are out before the error.
         close_output();
         return refuse("tilemind: " + error);
+    }
+    if (c.command == Command::games) {
+        run_games({.first_seed = c.seed,
+                   .count = c.games,
+                   .turn_limit = c.turn_limit,
+                   .workers = c.threads != 0 ? c.threads : search_threads(),
+                   .json = c.json});
+        return finish();
     }
     generator_seed = c.seed;
     if (c.chart.empty() && c.json) {

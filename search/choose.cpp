@@ -11,8 +11,9 @@
 
 namespace {
 
+// Each thread that rates in turn has its own: the games of `games` play in threads of their own.
 Searcher& main_searcher() {
-    static Searcher searcher;
+    thread_local Searcher searcher;
     return searcher;
 }
 

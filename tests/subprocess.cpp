@@ -88,6 +88,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     // Feed stdin and drain stdout and stderr together, so that no pipe fills up and blocks.
     // Non-blocking, so that a large input cannot stall the loop while the child waits for us.
     std::size_t fed = 0;
+    bool signalled = options.signal == 0;
     if (in[1] >= 0) ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     if (in[1] >= 0 && options.input.empty()) ::close(in[1]), in[1] = -1;
     while (in[1] >= 0 || out[0] >= 0 || err[0] >= 0) {
@@ -115,6 +116,10 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
                 ::close(*readers[i]);
                 *readers[i] = -1;
             }
+        }
+        if (!signalled && result.out.find(options.signal_after) != std::string::npos) {
+            ::kill(pid, options.signal);
+            signalled = true;
         }
         if (result.out.size() >= options.stdout_limit) {
             ::kill(pid, SIGKILL);

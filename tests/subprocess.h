@@ -23,6 +23,10 @@ struct RunOptions {
     // Stop once this much standard output has arrived: the child is then killed. For programs
     // that run long, when only the start of their output matters.
     std::size_t stdout_limit = static_cast<std::size_t>(-1);
+    // When not 0, this signal is sent to the child once, as soon as its standard output holds
+    // `signal_after` (e.g. SIGINT once the first result line is out).
+    int signal = 0;
+    std::string signal_after{};
 };
 
 struct RunResult {
