@@ -112,6 +112,26 @@ TEST(GamesCommand, SeedsStartAtOneByDefault) {
     EXPECT_EQ(mask_times(r.out), expected_json(single_games(1, 2, 5), false));
 }
 
+// On a terminal a progress line is drawn over in place below the result lines, and cleared
+// before each of them and before the table; a pipe gets none (every other test here).
+TEST(GamesCommand, ATerminalGetsAProgressLineDrawnInPlace) {
+    const std::vector<std::string> args{"games", "3", "--turns", "100", "--threads", "1"};
+    RunOptions o{.args = args,
+                 .stdin_file = "/dev/null",
+                 .stdout_terminal = true,
+                 .set_env = {{"LC_ALL", "C"}},
+                 .unset_env = {"LC_NUMERIC", "LANG"}};
+    const RunResult r = run_process(TILEMIND_BINARY, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r1 of 3 games done, about "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s left"), std::string::npos) << r.out;
+    static const std::regex progress("\r\\d+ of 3 games done[^\r]*");
+    static const std::regex cleared("\r +\r");
+    const std::string rest =
+        std::regex_replace(std::regex_replace(r.out, progress, ""), cleared, "");
+    EXPECT_EQ(mask_times(rest), mask_times(run(args).out));
+}
+
 // The games finished so far, then their table; the game under way is given up.
 TEST(GamesCommand, CtrlCWritesTheTableOfTheGamesFinishedAndExitsWith130) {
     const std::vector<GameResult> first = single_games(1, 1, 100);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,26 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     }
     for (const auto& [name, value] : options.set_env) env.push_back(name + "=" + value);
     return env;
+}
+
+// A pseudo-terminal in raw mode: the reading end in out[0], the child's in out[1].
+bool open_terminal(int out[2]) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* name =
+        ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+    const int slave = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) {
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+        return false;
+    }
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    out[0] = master;
+    out[1] = slave;
+    return true;
 }
 
 // Makes fd the descriptor `target` of the child, open across exec.
@@ -72,6 +93,8 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     if (options.stdout_file) {
         out[1] =
             ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else if (options.stdout_terminal) {
+        if (!open_terminal(out)) out[1] = -1;
     } else if (::pipe2(out, O_CLOEXEC) != 0) {
         out[1] = -1;
     }

@@ -17,6 +17,9 @@ struct RunOptions {
     std::optional<std::string> stdin_file{};
     // When set, standard output goes to this file and is not collected (e.g. "/dev/full").
     std::optional<std::string> stdout_file{};
+    // Standard output is a terminal (a pseudo-terminal in raw mode, so that no byte is
+    // translated), collected as from a pipe.
+    bool stdout_terminal = false;
     // Variables to set, and variables to remove, on top of the test's own environment.
     std::map<std::string, std::string> set_env{};
     std::vector<std::string> unset_env{};
