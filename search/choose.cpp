@@ -11,7 +11,8 @@
 
 namespace {
 
-// Each thread that rates in turn has its own: the games of `games` play in threads of their own.
+// Each thread that rates in turn has its own: games played at the same time rate in threads of
+// their own.
 Searcher& main_searcher() {
     thread_local Searcher searcher;
     return searcher;
