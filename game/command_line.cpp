@@ -40,13 +40,16 @@ constexpr const char* board_help =
     "from standard input until its end.";
 
 // The error of a failed parse in one line, with the option that it is about.
-std::string usage_error(const CLI::ParseError& e) {
+std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
     std::string what = e.what();
     if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
     // The parser's "--seed: 1 required N missing" and "--seed: At Most 1 required but
     // received 2", said plainly.
     const std::string option = what.substr(0, what.find(':'));
-    if (option.starts_with("--") && what.ends_with(" missing")) return option + " needs a value N";
+    if (option.starts_with("--") && what.ends_with(" missing")) {
+        const CLI::Option* o = app.get_option_no_throw(option);
+        return option + " needs a value " + (o != nullptr ? o->get_type_name() : "N");
+    }
     if (option.starts_with("--") && what.find(" received ") != std::string::npos) {
         return option + " is given more than once";
     }
@@ -96,7 +99,14 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     CLI::Option* no_wait_opt =
         app.add_flag("--no-wait", no_wait, "Do not wait for Enter at the end");
     app.add_flag("--json", json,
-                 "Write one JSON object per turn (or per Board) and a last one with the result");
+                 "Write one JSON object per turn (or per Board, or per game) and a last one with "
+                 "the result");
+    std::string chart;
+    CLI::Option* chart_opt =
+        app.add_option("--chart", chart,
+                       "After the game, write FILE: a picture of it as SVG (the score, the "
+                       "highest tile, the moves tried and the time per turn)")
+            ->type_name("FILE");
 
     CLI::App* analyse = app.add_subcommand(
         "analyse",
@@ -107,11 +117,29 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     // --threads and --json may also follow the command and its Boards.
     analyse->fallthrough();
     analyse->footer("--threads N and --json apply to analyse as well.");
+
+    CLI::App* games = app.add_subcommand(
+        "games",
+        "Play N games at once, without their trace: one line per game, then the table of their "
+        "mean, median and maximum score, the share reaching 2048 to 32768, and the speed");
+    std::string games_count;
+    CLI::Option* games_count_opt =
+        games
+            ->add_option("N", games_count,
+                         "The number of games (1 to " + std::to_string(max_games) + ")")
+            ->type_name("N");
+    games->fallthrough();
+    games->footer(
+        "The seeds are S to S+N-1 (--seed S, default 1); each game is the one game of its seed, "
+        "cut at --turns N as that one is. --threads N caps the games played at once (default: "
+        "the CPUs the process may use); --json writes the lines and the table as JSON. Ctrl+C "
+        "writes the table of the games finished so far and exits with code 130.");
     app.require_subcommand(0, 1);
     app.footer("The syntax of a Board: tilemind analyse --help");
     // Arguments that nothing takes are reported here, by name.
     app.allow_extras();
     analyse->allow_extras();
+    games->allow_extras();
 
     CommandLine c;
     try {
@@ -125,11 +153,12 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         c.text = e.what();
         return c;
     } catch (const CLI::ParseError& e) {
-        return bad_usage(usage_error(e));
+        return bad_usage(usage_error(app, e));
     }
 
     for (const CLI::App* a :
-         {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(analyse)}) {
+         {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(analyse),
+          static_cast<const CLI::App*>(games)}) {
         if (!a->remaining().empty()) return bad_usage(extra_error(a->remaining().front()));
     }
 
@@ -153,9 +182,33 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     c.wait = !no_wait;
     c.json = json;
+    if (chart_opt->count() > 0) {
+        if (chart.empty()) return bad_usage("--chart needs a value FILE");
+        c.chart = chart;
+    }
+
+    if (games->parsed()) {
+        for (const CLI::Option* game_only : {no_wait_opt, chart_opt}) {
+            if (game_only->count() > 0) {
+                return bad_usage(game_only->get_name() + " is an option of the game, not of games");
+            }
+        }
+        if (games_count_opt->count() == 0)
+            return bad_usage("games: no number of games given (see tilemind games --help)");
+        const auto n = parse_number("games", games_count, 1, max_games, error);
+        if (!n) return bad_usage(error);
+        c.command = Command::games;
+        c.games = static_cast<std::uint32_t>(*n);
+        if (seed_opt->count() == 0) c.seed = 1;
+        const std::uint64_t last = std::uint64_t{c.seed} + c.games - 1;
+        if (last > std::numeric_limits<std::uint32_t>::max()) {
+            return bad_usage("games: the seeds " + std::to_string(c.seed) + " to " +
+                             std::to_string(last) + " go past 4294967295");
+        }
+    }
 
     if (analyse->parsed()) {
-        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt}) {
+        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt, chart_opt}) {
             if (game_only->count() > 0) {
                 return bad_usage(game_only->get_name() +
                                  " is an option of the game, not of analyse");

@@ -12,17 +12,20 @@
 enum class Command {
     play,       // the game
     analyse,    // rate the Boards given
+    games,      // play many games at once and print the table
     print,      // write `text` (the usage or the version) and end
     bad_usage,  // write `error` on standard error and end with exit code 2
 };
 
 struct CommandLine {
     Command command = Command::play;
-    std::uint32_t seed = 0;
+    std::uint32_t seed = 0;  // the game's; games: the first game's, 1 when not given
     std::int32_t turn_limit = no_turn_limit;
     unsigned threads = 0;  // 0: not given, the search decides
     bool wait = true;      // for Enter after the game
     bool json = false;
+    std::string chart{};      // the game: the file to write its picture to, when not empty
+    std::uint32_t games = 0;  // games: how many
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
     std::string text{};
@@ -31,6 +34,9 @@ struct CommandLine {
 
 // The most threads that --threads accepts.
 inline constexpr unsigned max_search_threads = 1024;
+
+// The most games that `games` plays in one run.
+inline constexpr std::uint32_t max_games = 1000000;
 
 // argv[0] is the program's name; nothing is written.
 CommandLine parse_command_line(int argc, const char* const argv[]);

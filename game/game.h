@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "game/chart.h"
+#include "game/tally.h"
 #include "search/look_ahead.h"
 #include "search/searcher.h"
 
@@ -28,7 +30,18 @@ inline constexpr std::int32_t no_turn_limit = -1;
 void run_game(MoveChooser chooser, std::int32_t turn_limit = no_turn_limit,
               LookAhead ahead = nullptr);
 
+// run_game with a chooser that writes the same lines and hands back the four ratings as well:
+// each turn's figures and the result are recorded in `chart` (its seed left as it is).
+void run_game_charted(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead,
+                      ChartGame& chart);
+
 // The same game with one JSON object per turn line instead of the text (the turn, both scores,
-// the four ratings, the move) and a last object with the result.
+// the four ratings, the move) and a last object with the result. When given, `chart` records
+// each turn's figures and the result.
 void run_game_json(RatedChooser chooser, std::int32_t turn_limit = no_turn_limit,
-                   LookAhead ahead = nullptr);
+                   LookAhead ahead = nullptr, ChartGame* chart = nullptr);
+
+// Plays the game of `seed` (set in this thread's generator before the opening) and writes
+// nothing: its result, the moves tried by all its ratings and its own wall time.
+GameResult run_game_quietly(std::uint32_t seed, RatedChooser chooser,
+                            std::int32_t turn_limit = no_turn_limit);

@@ -57,7 +57,7 @@ std::string json_illegal(std::int32_t turn, std::int32_t code) {
     return "{\"turn\":" + std::to_string(turn) + ",\"illegal_move\":" + std::to_string(code) + '}';
 }
 
-std::string json_result(const GameResult& result, Board board) {
+std::string json_result(const EndFacts& result, Board board) {
     return "{\"result\":" + quoted(result.stopped ? "stopped" : "game over") +
            ",\"turns\":" + std::to_string(result.moves) +
            ",\"score\":" + json_number(static_cast<double>(result.score)) +

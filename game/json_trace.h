@@ -30,7 +30,8 @@ std::string json_turn(const TurnFacts& facts, Board board, const TurnRatings& ra
 // {"turn":1,"illegal_move":4}: the chooser's code changed nothing.
 std::string json_illegal(std::int32_t turn, std::int32_t code);
 
-struct GameResult {
+// What the game's last line shows. (Not the GameResult of the table of many games.)
+struct EndFacts {
     bool stopped;  // at the turn limit, rather than over
     std::int32_t moves;
     long double score;
@@ -38,4 +39,4 @@ struct GameResult {
 };
 
 // {"result":"game over"|"stopped","turns":N,"score":S,"highest_rank":R,"board":"0x..."}
-std::string json_result(const GameResult& result, Board board);
+std::string json_result(const EndFacts& result, Board board);

@@ -10,7 +10,9 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "game/analyse.h"
+#include "game/chart.h"
 #include "game/command_line.h"
+#include "game/games.h"
 #include "game/random.h"
 #include "runtime/console.h"
 #include "runtime/failure.h"
@@ -87,11 +89,29 @@ int run_command_line(int argc, const char* const argv[]) {
         close_output();
         return refuse("tilemind: " + error);
     }
+    if (c.command == Command::games) {
+        run_games({.first_seed = c.seed,
+                   .count = c.games,
+                   .turn_limit = c.turn_limit,
+                   .workers = c.threads != 0 ? c.threads : search_threads(),
+                   .json = c.json});
+        return finish();
+    }
     generator_seed = c.seed;
-    if (c.json) {
+    if (c.chart.empty() && c.json) {
         run_game_json(rate_board, c.turn_limit, rate_ahead);
-    } else {
+    } else if (c.chart.empty()) {
         run_game(choose_move, c.turn_limit, rate_ahead);
+    } else {
+        ChartGame chart;
+        chart.seed = c.seed;
+        if (c.json) {
+            run_game_json(rate_board, c.turn_limit, rate_ahead, &chart);
+        } else {
+            run_game_charted(choose_move_keeping_ratings, c.turn_limit, rate_ahead, chart);
+        }
+        // After the whole trace: a failed write ends the run with the report, exit code 1.
+        write_chart(c.chart, chart_svg(chart));
     }
     if (c.wait) read_line();
     return finish();

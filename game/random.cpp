@@ -2,7 +2,9 @@
 
 #include "runtime/console.h"
 
-std::uint32_t generator_seed = 0;
+// constinit: no initialisation at run time, so every access reads the thread's variable directly
+// instead of through an initialising wrapper (which UBSan took for a null reference).
+constinit thread_local std::uint32_t generator_seed = 0;
 
 std::uint32_t random_below(std::uint32_t n) {
     generator_seed = generator_seed * 134775813u + 1u;

@@ -5,8 +5,9 @@
 
 #include "board/board.h"
 
-// The one process-wide generator seed: 0 at start, never reseeded.
-extern std::uint32_t generator_seed;
+// The generator seed: 0 at start. Each thread has its own, so that games played at the same
+// time in threads of their own each draw from theirs; the thread sets it before the opening.
+extern constinit thread_local std::uint32_t generator_seed;
 
 // A value in 0..n-1: the seed advances once, then the top 32 bits of seed * n.
 std::uint32_t random_below(std::uint32_t n);

@@ -12,8 +12,10 @@
 
 namespace {
 
+// Each thread that rates in turn has its own: games played at the same time rate in threads of
+// their own.
 Searcher& main_searcher() {
-    static Searcher searcher;
+    thread_local Searcher searcher;
     return searcher;
 }
 
@@ -139,11 +141,23 @@ std::int32_t choose_move(Board board) {
     return choose_move_rated(board, rate_at_once());
 }
 
-std::int32_t choose_move_rated(Board board, bool at_once) {
+namespace {
+
+std::int32_t choose_reported(Board board, bool at_once, TurnRatings& ratings) {
     show_board(board);
     write_line(format_text("Current scores: heur %.0f, actual %.0f",
                            {board_heur(board), board_score(board)}));
-    TurnRatings ratings;
     rate_all(board, at_once, ratings, write_report);
     return best_move(ratings);
+}
+
+}  // namespace
+
+std::int32_t choose_move_rated(Board board, bool at_once) {
+    TurnRatings ratings;
+    return choose_reported(board, at_once, ratings);
+}
+
+std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings) {
+    return choose_reported(board, rate_at_once(), ratings);
 }

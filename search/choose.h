@@ -41,3 +41,6 @@ std::int32_t choose_move(Board board);
 
 // choose_move with the ratings at the same time or one after another, as asked.
 std::int32_t choose_move_rated(Board board, bool at_once);
+
+// choose_move, handing back the four ratings it chose by as well: for a record of the game.
+std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "subprocess.h"
+#include "trace.h"
 
 namespace {
 
@@ -336,6 +337,85 @@ TEST_F(ChartFile, AFailedWriteIsTheIoErrorReport) {
     EXPECT_EXIT(write_chart("/dev/full", "<svg/>"), testing::ExitedWithCode(1), "\nDisk full\\.\n");
     EXPECT_EXIT(write_chart(std::filesystem::temp_directory_path(), "<svg/>"),
                 testing::ExitedWithCode(1), "\nI/O error 21\\.\n");
+}
+
+// The program itself, standard input empty, in the C locale.
+RunResult run_game(std::vector<std::string> args) {
+    return run_process(TILEMIND_BINARY, {.args = std::move(args),
+                                         .stdin_file = "/dev/null",
+                                         .set_env = {{"LC_ALL", "C"}},
+                                         .unset_env = {"LC_NUMERIC", "LANG"}});
+}
+
+std::string masked(const std::string& trace) {
+    return mask_json_milliseconds(mask_milliseconds(trace));
+}
+
+// The picture of a real game, text or JSON trace, waiting for Enter or not: the trace is the
+// same as without it, and the picture is that of this game, written before the wait.
+TEST_F(RenderedChart, TheGameDrawsItsPictureAfterAnUnchangedTrace) {
+    const std::string path = dir_ / "game.svg";
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"--no-wait"}, std::vector<std::string>{"--json"}}) {
+        std::vector<std::string> args{"--seed", "7", "--turns", "40"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        SCOPED_TRACE(mode.front());
+        const RunResult plain = run_game(args);
+        args.insert(args.end(), {"--chart", path});
+        const RunResult charted = run_game(args);
+        EXPECT_EQ(charted.exit_code, 0) << charted.err;
+        EXPECT_EQ(charted.err, "");
+        EXPECT_EQ(masked(charted.out), masked(plain.out));
+
+        std::ifstream in(path, std::ios::binary);
+        const std::string svg(std::istreambuf_iterator<char>(in), {});
+        // The game's last line: "Stopped after 40 turns. Your score is S. The hightest rank
+        // you achieved was R." or {"result":"stopped","turns":40,"score":S,"highest_rank":R,
+        const std::string out = plain.out;
+        const bool json = mode.front() == "--json";
+        const std::string score_key = json ? "\"score\":" : "Your score is ";
+        const std::string rank_key = json ? "\"highest_rank\":" : "achieved was ";
+        const std::size_t score_at = out.rfind(score_key) + score_key.size();
+        const std::size_t rank_at = out.rfind(rank_key) + rank_key.size();
+        const std::string score =
+            out.substr(score_at, out.find_first_not_of("0123456789", score_at) - score_at);
+        const int rank = std::stoi(out.substr(rank_at));
+        EXPECT_NE(svg.find("<title>tilemind, seed 7: final score " + score + ", highest tile " +
+                           std::to_string(1 << rank) + "</title>"),
+                  std::string::npos)
+            << svg.substr(0, 600);
+        EXPECT_NE(svg.find(">stopped after 40 turns<"), std::string::npos);
+        // One point per turn in the score, effort and time series.
+        const auto lines = polylines(svg);
+        ASSERT_EQ(lines.size(), 3u);
+        for (const auto& line : lines) EXPECT_EQ(line.size(), 40u);
+        const Pixels png = parse_and_render(svg);
+        EXPECT_GT(png.matching(plot_left - 4, panel_top[0] - 4, plot_right + 4,
+                               panel_top[0] + panel_height + 4, 31, 78, 156),
+                  300);
+    }
+}
+
+// The whole trace is out first, then the failed write of the picture is the I/O error report.
+TEST(Chart, AFailedWriteOfTheGamesPictureComesAfterTheWholeTrace) {
+    const struct {
+        const char* path;
+        const char* message;
+    } cases[] = {{"/nonexistent-dir/game.svg", "The specified file was not found."},
+                 {"/dev/full", "Disk full."}};
+    for (const char* mode : {"--no-wait", "--json"}) {
+        std::vector<std::string> args{"--turns", "5", "--no-wait", mode};
+        const RunResult plain = run_game(args);
+        for (const auto& c : cases) {
+            std::vector<std::string> failing = args;
+            failing.insert(failing.end(), {"--chart", c.path});
+            const RunResult r = run_game(failing);
+            EXPECT_EQ(r.exit_code, 1) << mode << " " << c.path;
+            EXPECT_EQ(masked(r.out), masked(plain.out)) << mode << " " << c.path;
+            EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
+            EXPECT_TRUE(r.err.ends_with(std::string("\n") + c.message + "\n")) << r.err;
+        }
+    }
 }
 
 }  // namespace

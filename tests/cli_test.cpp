@@ -132,7 +132,7 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_TRUE(help.out.ends_with("\r\n")) << help.out;
         for (const char* text :
              {"Usage: tilemind [OPTIONS] [SUBCOMMAND]\r\n", "--seed N", "--turns N", "--threads N",
-              "--no-wait", "--json", "--version", "analyse"}) {
+              "--no-wait", "--json", "--chart FILE", "--version", "analyse", "games"}) {
             EXPECT_NE(help.out.find(text), std::string::npos) << flag << ": " << text;
         }
         EXPECT_EQ(help.out.find("\n\n"), std::string::npos) << "every line ends with CR LF";
@@ -143,6 +143,10 @@ TEST(CommandLine, HelpAndVersion) {
               std::string::npos)
         << analyse_help.out;
     EXPECT_NE(analyse_help.out.find("2,0,0,0/4,0,0,0/0,0,0,0/0,0,0,0"), std::string::npos);
+    const RunResult games_help = run({"games", "--help"});
+    EXPECT_EQ(games_help.exit_code, 0);
+    EXPECT_NE(games_help.out.find("Usage: tilemind games [OPTIONS] [N]"), std::string::npos)
+        << games_help.out;
 }
 
 // Nothing runs: one line on standard error, nothing on standard output, exit code 2.
@@ -190,6 +194,24 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
          "analyse: Board '0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,...': 23 cells, a Board has 16"},
         {{"analyse", "0x12345678901234567"},
          "analyse: Board '0x12345678901234567': 17 hexadecimal digits, a Board has at most 16"},
+        {{"--chart"}, "--chart needs a value FILE"},
+        {{"--chart="}, "--chart needs a value FILE"},
+        {{"--chart", "a.svg", "--chart", "b.svg"}, "--chart is given more than once"},
+        {{"analyse", "0x10002", "--chart", "a.svg"},
+         "--chart is an option of the game, not of analyse"},
+        {{"games"}, "games: no number of games given (see tilemind games --help)"},
+        {{"games", "0"}, "games: 0 is out of range (1 to 1000000)"},
+        {{"games", "1000001"}, "games: 1000001 is out of range (1 to 1000000)"},
+        {{"games", "-3"}, "games: -3 is out of range (1 to 1000000)"},
+        {{"games", "ten"}, "games: 'ten' is not a number (1 to 1000000)"},
+        {{"games", "2", "3"}, "unexpected argument '3'" + see},
+        {{"games", "2", "--frob"}, "unknown option --frob" + see},
+        {{"games", "2", "--seed", "4294967295"},
+         "games: the seeds 4294967295 to 4294967296 go past 4294967295"},
+        {{"games", "2", "--threads", "0"}, "--threads: 0 is out of range (1 to 1024)"},
+        {{"games", "2", "--turns", "x"}, "--turns: 'x' is not a number (0 to 2147483647)"},
+        {{"games", "2", "--no-wait"}, "--no-wait is an option of the game, not of games"},
+        {{"--chart", "a.svg", "games", "2"}, "--chart is an option of the game, not of games"},
         // A bad Board among good ones: none of them is rated.
         {{"analyse", "0x10002", "0x1g"}, "analyse: Board '0x1g': 'g' is not a hexadecimal digit"},
     };

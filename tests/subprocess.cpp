@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,26 @@ std::vector<std::string> child_environment(const RunOptions& options) {
     }
     for (const auto& [name, value] : options.set_env) env.push_back(name + "=" + value);
     return env;
+}
+
+// A pseudo-terminal in raw mode: the reading end in out[0], the child's in out[1].
+bool open_terminal(int out[2]) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return false;
+    const char* name =
+        ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+    const int slave = name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) {
+        ::close(master);
+        if (slave >= 0) ::close(slave);
+        return false;
+    }
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    out[0] = master;
+    out[1] = slave;
+    return true;
 }
 
 // Makes fd the descriptor `target` of the child, open across exec.
@@ -77,6 +98,8 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     if (options.stdout_file) {
         out[1] =
             ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else if (options.stdout_terminal) {
+        if (!open_terminal(out)) out[1] = -1;
     } else if (::pipe2(out, O_CLOEXEC) != 0) {
         out[1] = -1;
     }
@@ -95,6 +118,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     // Feed stdin and drain stdout and stderr together, so that no pipe fills up and blocks.
     // Non-blocking, so that a large input cannot stall the loop while the child waits for us.
     std::size_t fed = 0;
+    bool signalled = options.signal == 0;
     if (in[1] >= 0) ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     if (in[1] >= 0 && options.input.empty()) ::close(in[1]), in[1] = -1;
     while (in[1] >= 0 || out[0] >= 0 || err[0] >= 0) {
@@ -122,6 +146,10 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
                 ::close(*readers[i]);
                 *readers[i] = -1;
             }
+        }
+        if (!signalled && result.out.find(options.signal_after) != std::string::npos) {
+            ::kill(pid, options.signal);
+            signalled = true;
         }
         if (result.out.size() >= options.stdout_limit) {
             ::kill(pid, SIGKILL);

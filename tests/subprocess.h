@@ -17,6 +17,9 @@ struct RunOptions {
     std::optional<std::string> stdin_file{};
     // When set, standard output goes to this file and is not collected (e.g. "/dev/full").
     std::optional<std::string> stdout_file{};
+    // Standard output is a terminal (a pseudo-terminal in raw mode, so that no byte is
+    // translated), collected as from a pipe.
+    bool stdout_terminal = false;
     // Variables to set, and variables to remove, on top of the test's own environment.
     std::map<std::string, std::string> set_env{};
     std::vector<std::string> unset_env{};
@@ -25,6 +28,10 @@ struct RunOptions {
     std::size_t stdout_limit = static_cast<std::size_t>(-1);
     // When not 0, the child's address space is limited to this many bytes (RLIMIT_AS).
     std::size_t address_space = 0;
+    // When not 0, this signal is sent to the child once, as soon as its standard output holds
+    // `signal_after` (e.g. SIGINT once the first result line is out).
+    int signal = 0;
+    std::string signal_after{};
 };
 
 struct RunResult {

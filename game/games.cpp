@@ -1,0 +1,219 @@
+#include "game/games.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game.h"
+#include "game/plain_number.h"
+#include "game/tally.h"
+#include "runtime/console.h"
+#include "runtime/fpu.h"
+#include "search/choose.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The chooser of every game: its four ratings one after another in its own thread, never on
+// the shared workers of the one game.
+std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
+    rate_all(board, false, ratings);
+    return best_move(ratings);
+}
+
+// Set by Ctrl+C; the main thread looks at it between its waits.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void on_interrupt(int) {
+    interrupted.store(true);
+}
+
+void catch_interrupt() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// The results as the workers finish them, in seed order.
+struct FinishedGames {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<GameResult>> results;
+    std::uint32_t finished = 0;
+};
+
+// The progress line on a terminal: written straight to it after the console's buffer, which a
+// terminal empties at every line, and drawn over in place. Nothing when standard output is a
+// file or a pipe.
+class Progress {
+  public:
+    Progress() : on_(::isatty(1) != 0) {}
+
+    void show(const std::string& text) {
+        if (!on_) return;
+        std::string line = text;
+        line.insert(line.begin(), '\r');
+        if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
+        put(line);
+        shown_ = text.size();
+    }
+    void clear() {
+        if (!on_ || shown_ == 0) return;
+        std::string blank(shown_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
+        put(blank);
+        shown_ = 0;
+    }
+
+  private:
+    // A lost progress line is no failure of the run: the lines and the table tell.
+    static void put(const std::string& text) {
+        flush_output();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(1, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    bool on_;
+    std::size_t shown_ = 0;
+};
+
+// "1 h 02 min", "3 min 05 s", "12 s".
+std::string duration_text(double seconds) {
+    const auto s = static_cast<std::int64_t>(seconds + 0.5);
+    const auto two = [](std::int64_t v) {
+        std::string digits = plain_int(v);
+        if (v < 10) digits.insert(digits.begin(), '0');
+        return digits;
+    };
+    if (s >= 3600) return plain_int(s / 3600) + " h " + two(s / 60 % 60) + " min";
+    if (s >= 60) return plain_int(s / 60) + " min " + two(s % 60) + " s";
+    return plain_int(s) + " s";
+}
+
+// The time left as if the games still to finish took as long, on average, as those done.
+std::string progress_text(std::uint32_t finished, std::uint32_t count, double elapsed) {
+    std::string text = plain_uint(finished) + " of " + plain_uint(count) + " games done";
+    if (finished == 0) return text + ", " + duration_text(elapsed) + " so far";
+    return text + ", about " + duration_text(elapsed * (count - finished) / finished) + " left";
+}
+
+void write_game(const GameResult& r, bool json) {
+    write_line(json ? game_json(r) : game_line(r));
+}
+
+void write_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
+                 bool stopped, std::uint32_t count) {
+    const Tally tally = tally_games(results, wall_seconds);
+    if (json) {
+        write_line("{\"table\":" + tally_json(tally) +
+                   ",\"interrupted\":" + (stopped ? "true" : "false") + "}");
+        return;
+    }
+    write_line("");
+    if (stopped) {
+        write_line("Interrupted: the table of the " + plain_uint(results.size()) + " of " +
+                   plain_uint(count) + " games finished.");
+    }
+    for (const std::string& line : tally_lines(tally)) write_line(line);
+}
+
+}  // namespace
+
+int run_games(const GamesRun& run) {
+    catch_interrupt();
+    const Clock::time_point start = Clock::now();
+    FinishedGames shared;
+    shared.results.resize(run.count);
+    std::atomic<std::uint32_t> next{0};
+
+    std::vector<std::thread> workers;
+    const unsigned n_workers = std::max(1u, std::min<unsigned>(run.workers, run.count));
+    for (unsigned w = 0; w < n_workers; ++w) {
+        workers.emplace_back([&] {
+            init_fpu();
+            for (;;) {
+                const std::uint32_t i = next.fetch_add(1);
+                if (i >= run.count) return;
+                const GameResult r =
+                    run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
+                {
+                    const std::lock_guard<std::mutex> lock(shared.mutex);
+                    shared.results[i] = r;
+                    ++shared.finished;
+                }
+                shared.changed.notify_all();
+            }
+        });
+    }
+
+    Progress progress;
+    if (!run.json) write_line(game_line_heads());
+    std::vector<GameResult> written;
+    bool stopped = false;
+    while (written.size() < run.count && !stopped) {
+        std::vector<GameResult> ready;
+        std::uint32_t finished = 0;
+        {
+            std::unique_lock<std::mutex> lock(shared.mutex);
+            // A short wait: Ctrl+C and the progress line are looked at between waits.
+            shared.changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
+                return interrupted.load() || shared.results[written.size()].has_value();
+            });
+            stopped = interrupted.load();
+            // After Ctrl+C every game finished is written, in seed order, past those under way.
+            for (std::size_t i = written.size(); i < run.count; ++i) {
+                if (shared.results[i].has_value()) {
+                    ready.push_back(*shared.results[i]);
+                } else if (!stopped) {
+                    break;
+                }
+            }
+            finished = shared.finished;
+        }
+        if (!ready.empty()) progress.clear();
+        for (const GameResult& r : ready) {
+            write_game(r, run.json);
+            written.push_back(r);
+        }
+        // Out as soon as known, on a pipe too, where the console would keep them a while.
+        if (!ready.empty()) flush_output();
+        if (!stopped && written.size() < run.count) {
+            progress.show(progress_text(finished, run.count, seconds_since(start)));
+        }
+    }
+    progress.clear();
+    const double wall_seconds = seconds_since(start);
+    if (stopped) {
+        write_table(written, wall_seconds, run.json, true, run.count);
+        close_output();
+        // The games under way are given up with the process.
+        std::_Exit(130);
+    }
+    for (std::thread& t : workers) t.join();
+    write_table(written, wall_seconds, run.json, false, run.count);
+    return 0;
+}

@@ -1,0 +1,161 @@
+// `tilemind games` run as a subprocess: each game's result against the one game of its seed, the
+// table of those results, the same output with any number of threads, JSON, Ctrl+C.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "game/tally.h"
+#include "subprocess.h"
+#include "trace.h"
+
+namespace {
+
+RunResult run(std::vector<std::string> args) {
+    return run_process(TILEMIND_BINARY, {.args = std::move(args),
+                                         .stdin_file = "/dev/null",
+                                         .set_env = {{"LC_ALL", "C"}},
+                                         .unset_env = {"LC_NUMERIC", "LANG"}});
+}
+
+// The one game of a seed, played with its trace: its result as the last line and the report
+// lines give it (seconds left 0).
+GameResult single_game(std::uint32_t seed, int turns) {
+    const RunResult r = run({"--seed", std::to_string(seed), "--turns", std::to_string(turns),
+                             "--no-wait", "--threads", "1"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    GameResult g;
+    g.seed = seed;
+    std::smatch m;
+    const std::regex last(
+        "Stopped after (\\d+) turns?\\. Your score is (\\d+)\\. The hightest rank you achieved "
+        "was (\\d+)\\.\r\n$");
+    EXPECT_TRUE(std::regex_search(r.out, m, last)) << r.out.substr(r.out.size() - 200);
+    if (m.empty()) return g;
+    g.turns = std::stoi(m[1]);
+    g.score = std::stoll(m[2]);
+    g.highest_tile = 1 << std::stoi(m[3]);
+    const std::regex report(": eval (\\d+) moves\\.");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), report);
+         it != std::sregex_iterator(); ++it) {
+        g.moves_tried += std::stoull((*it)[1]);
+    }
+    return g;
+}
+
+// The wall-clock figures: a game line's seconds, the table's speeds and wall time.
+std::string mask_times(const std::string& text) {
+    static const std::regex game_seconds("(\r\n +\\d+ +-?\\d+ +\\d+ +\\d+ +)\\d+\\.\\d\\d(?=\r\n)");
+    static const std::regex speeds(
+        "((?:turns per second|moves tried per second|wall time) +)[0-9.]+");
+    static const std::regex json_times(
+        "(\"(?:seconds|wall_seconds|turns_per_second|moves_tried_per_second)\":)[0-9.]+");
+    std::string out = std::regex_replace(text, game_seconds, "$1#");
+    out = std::regex_replace(out, speeds, "$1#");
+    return std::regex_replace(out, json_times, "$1#");
+}
+
+std::string lines(const std::vector<std::string>& texts) {
+    std::string s;
+    for (const std::string& t : texts) s += t + "\r\n";
+    return s;
+}
+
+std::vector<GameResult> single_games(std::uint32_t first, int count, int turns) {
+    std::vector<GameResult> games;
+    for (int i = 0; i < count; ++i) games.push_back(single_game(first + i, turns));
+    return games;
+}
+
+// What `games` must write for these results, the times masked.
+std::string expected_text(const std::vector<GameResult>& games) {
+    std::vector<std::string> out{game_line_heads()};
+    for (const GameResult& g : games) out.push_back(game_line(g));
+    out.emplace_back();
+    for (const std::string& l : tally_lines(tally_games(games, 1))) out.push_back(l);
+    return mask_times(lines(out));
+}
+
+std::string expected_json(const std::vector<GameResult>& games, bool interrupted) {
+    std::vector<std::string> out;
+    for (const GameResult& g : games) out.push_back(game_json(g));
+    out.push_back("{\"table\":" + tally_json(tally_games(games, 1)) +
+                  ",\"interrupted\":" + (interrupted ? "true" : "false") + "}");
+    return mask_times(lines(out));
+}
+
+TEST(GamesCommand, EachGameIsTheOneGameOfItsSeedWithAnyNumberOfThreads) {
+    const std::vector<GameResult> singles = single_games(5, 3, 30);
+    const std::string text = expected_text(singles);
+    const std::string json = expected_json(singles, false);
+    for (const char* threads : {"1", "2", "3", "8"}) {
+        const RunResult r =
+            run({"games", "3", "--seed", "5", "--turns", "30", "--threads", threads});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(mask_times(r.out), text) << "--threads " << threads;
+
+        const RunResult j =
+            run({"--json", "--threads", threads, "games", "3", "--turns", "30", "--seed", "5"});
+        EXPECT_EQ(j.exit_code, 0) << j.err;
+        EXPECT_EQ(mask_times(j.out), json) << "--threads " << threads;
+    }
+}
+
+// Without --seed the games start at seed 1; without --turns they go to the end (a game of a
+// handful of turns is out of reach, so only the seeds are checked here, on games cut short).
+TEST(GamesCommand, SeedsStartAtOneByDefault) {
+    const RunResult r = run({"games", "2", "--turns", "5", "--json"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(mask_times(r.out), expected_json(single_games(1, 2, 5), false));
+}
+
+// On a terminal a progress line is drawn over in place below the result lines, and cleared
+// before each of them and before the table; a pipe gets none (every other test here).
+TEST(GamesCommand, ATerminalGetsAProgressLineDrawnInPlace) {
+    const std::vector<std::string> args{"games", "3", "--turns", "100", "--threads", "1"};
+    RunOptions o{.args = args,
+                 .stdin_file = "/dev/null",
+                 .stdout_terminal = true,
+                 .set_env = {{"LC_ALL", "C"}},
+                 .unset_env = {"LC_NUMERIC", "LANG"}};
+    const RunResult r = run_process(TILEMIND_BINARY, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r1 of 3 games done, about "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s left"), std::string::npos) << r.out;
+    static const std::regex progress("\r\\d+ of 3 games done[^\r]*");
+    static const std::regex cleared("\r +\r");
+    const std::string rest =
+        std::regex_replace(std::regex_replace(r.out, progress, ""), cleared, "");
+    EXPECT_EQ(mask_times(rest), mask_times(run(args).out));
+}
+
+// The games finished so far, then their table; the game under way is given up.
+TEST(GamesCommand, CtrlCWritesTheTableOfTheGamesFinishedAndExitsWith130) {
+    const std::vector<GameResult> first = single_games(1, 1, 100);
+    for (const bool json : {false, true}) {
+        RunOptions o{.args = {"games", "2", "--turns", "100", "--threads", "1"},
+                     .stdin_file = "/dev/null",
+                     .set_env = {{"LC_ALL", "C"}},
+                     .unset_env = {"LC_NUMERIC", "LANG"},
+                     .signal = SIGINT,
+                     .signal_after = json ? game_json(first[0]).substr(0, 10) : "\r\n         1 "};
+        if (json) o.args.push_back("--json");
+        RunResult r = run_process(TILEMIND_BINARY, o);
+        EXPECT_EQ(r.exit_code, 130) << r.err << r.out;
+        EXPECT_EQ(r.err, "");
+        if (json) {
+            EXPECT_EQ(mask_times(r.out), expected_json(first, true));
+            continue;
+        }
+        std::string text = expected_text(first);
+        const std::string table = "\r\ngames ";
+        text.insert(text.find(table) + 2,
+                    "Interrupted: the table of the 1 of 2 games finished.\r\n");
+        EXPECT_EQ(mask_times(r.out), text);
+    }
+}
+
+}  // namespace
