@@ -3,8 +3,8 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "board/view.h"
-#include "runtime/console.h"
 #include "game/random.h"
+#include "runtime/console.h"
 
 namespace {
 
@@ -15,9 +15,10 @@ bool has_move(Board b) {
     return false;
 }
 
-// The shown score: the tiles as if built from 2s, less the 4s placed after moves.
-long double shown_score(Board b, std::int32_t spawn_penalty) {
-    return static_cast<long double>(board_score(b)) - static_cast<long double>(spawn_penalty);
+// The shown score: the tiles as if built from 2s, less the 4s placed after moves. Both are
+// integers, board_score below 2^24: the difference is exact in a double.
+double shown_score(Board b, std::int32_t spawn_penalty) {
+    return static_cast<double>(board_score(b)) - static_cast<double>(spawn_penalty);
 }
 
 }  // namespace

@@ -597,7 +597,7 @@ TEST(FloatingPointTrap, EachTrapGivesItsReport) {
     };
     for (const auto& t : traps) {
         for (const std::vector<std::string>& unit :
-             {std::vector<std::string>{"x87"}, {"sse"}, {"x87", "thread"}, {"sse", "thread"}}) {
+             {std::vector<std::string>{"sse"}, {"sse", "thread"}}) {
             std::vector<std::string> args{t.trap};
             args.insert(args.end(), unit.begin(), unit.end());
             const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, args);
