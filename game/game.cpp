@@ -3,8 +3,8 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "board/view.h"
-#include "game/random.h"
 #include "runtime/console.h"
+#include "game/random.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <thread>
 
-#include "game/program.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
+#include "game/program.h"
 #include "search/score_cache.h"
 
 namespace {
