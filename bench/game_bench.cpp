@@ -1,11 +1,11 @@
 // Plays the first N turns of the game without the trace, once with the four ratings of a turn
 // one after another and once at the same time, and prints the search signature and the speed.
-//   game_bench [N [in-turn|at-once|literal|arith]]   N defaults to 300; in turn and at once by
-//   default
+//   game_bench [N [in-turn|at-once|literal|arith|program|x87]]   N defaults to 300; in turn and
+//   at once by default
 // "literal" rates in turn with the literal transcription of the search, the speed baseline.
 // "arith" rates in turn with one searcher, the program's arithmetic against the same search on
 // the x87 unit (x86-64), twice each in alternation, then counts how many of the arithmetic's
-// steps its check passed to the exact model.
+// steps its check passed to the exact model; "program" and "x87" play one of the two alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -174,7 +174,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!only.empty()) {
-        play(only == "at-once" ? Mode::at_once : only == "literal" ? Mode::literal : Mode::in_turn);
+        const Mode how = only == "at-once"   ? Mode::at_once
+                         : only == "literal" ? Mode::literal
+                         : only == "program" ? Mode::program_arith
+                         : only == "x87"     ? Mode::x87_arith
+                                             : Mode::in_turn;
+        play(how);
         return 0;
     }
     const double in_turn = play(Mode::in_turn);

@@ -142,7 +142,17 @@ inline float to_float(Value x) {
     } else if (drop == 64 && x.sig > (std::uint64_t{1} << 63)) {
         m = 1;
     }
-    // m * 2^last is a float or beyond the largest one; the cast rounds nothing but overflow.
+    const std::uint32_t sign = x.neg ? 0x80000000u : 0;
+    if (top >= -126 && top <= 127) {
+        // A normal float: m is 2^23 up to 2^24, and a carry into 2^24 raises the exponent field
+        // as it should, up to infinity's pattern only when the cast below would overflow too.
+        if (top < 127 || m < (std::uint64_t{1} << 24)) {
+            const auto bits = static_cast<std::uint32_t>(top + 127 - 1) << 23;
+            return std::bit_cast<float>(sign | (bits + static_cast<std::uint32_t>(m)));
+        }
+    }
+    // m * 2^last is a subnormal float or beyond the largest one: the cast rounds nothing but
+    // overflow, which it raises.
     const double magnitude = std::ldexp(static_cast<double>(m), last);
     return static_cast<float>(x.neg ? -magnitude : magnitude);
 }
@@ -160,8 +170,24 @@ constexpr Extended to_extended(Value x) {
     return x.neg ? Extended{-h, -l} : Extended{h, l};
 }
 
+// hi's significand with lo added at its place: lo is an integer multiple of the last unit of
+// the 64-bit significand, of at most 11 bits.
 constexpr Value from_extended(Extended x) {
-    return add(from_double(x.hi), from_double(x.lo));  // exact: the sum has 64 bits
+    Value v = from_double(x.hi);
+    if (x.lo == 0 || v.sig == 0) return v;
+    const Value l = from_double(x.lo);
+    const std::uint64_t k = l.sig >> (v.exp - l.exp);
+    if (l.neg == v.neg) {
+        v.sig += k;  // no carry out: hi is x rounded to 53 bits
+    } else if (v.sig != std::uint64_t{1} << 63) {
+        v.sig -= k;
+    } else {
+        // hi a power of two and x just below it, with units half as large: 2^64 less lo's count
+        // of them.
+        v.sig = 0 - (l.sig >> (v.exp - 1 - l.exp));
+        --v.exp;
+    }
+    return v;
 }
 
 constexpr Value from_float(float f) {
@@ -180,19 +206,20 @@ constexpr Extended extended_product(float a, Extended w) {
     return x80::to_extended(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
-// The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on.
+// The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on,
+// kept out of the search's loops.
 namespace exact {
 
-inline float mul_rounded(float a, Extended w) {
+[[gnu::noinline, gnu::cold]] inline float mul_rounded(float a, Extended w) {
     return x80::to_float(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
-inline float add_product_rounded(float sum, float v, Extended w) {
+[[gnu::noinline, gnu::cold]] inline float add_product_rounded(float sum, float v, Extended w) {
     const x80::Value product = x80::mul(x80::from_float(v), x80::from_extended(w));
     return x80::to_float(x80::add(x80::from_float(sum), product));
 }
 
-inline float add_rounded(float a, Extended b) {
+[[gnu::noinline, gnu::cold]] inline float add_rounded(float a, Extended b) {
     return x80::to_float(x80::add(x80::from_float(a), x80::from_extended(b)));
 }
 

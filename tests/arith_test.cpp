@@ -59,6 +59,22 @@ TEST(Weights, AreTheNearest80BitValues) {
     }
 }
 
+// An 80-bit value into its two doubles and back, also where hi rounds up to a power of two.
+TEST(Extended, HoldsEvery80BitValueExactly) {
+    std::mt19937_64 gen(9);
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t sig = gen() | (std::uint64_t{1} << 63);
+        if (i % 4 == 1) sig |= 0xFFFFFFFFFFFFF000u;  // hi rounds up to the next power of two
+        if (i % 4 == 2) sig &= 0x80000000000007FFu;  // hi a power of two, lo below it
+        const x80::Value v{sig, static_cast<std::int32_t>(gen() % 200) - 100, (i & 8) != 0};
+        const Extended e = x80::to_extended(v);
+        const x80::Value back = x80::from_extended(e);
+        ASSERT_EQ(back.sig, v.sig) << i;
+        ASSERT_EQ(back.exp, v.exp) << i;
+        ASSERT_EQ(back.neg, v.neg) << i;
+    }
+}
+
 // Floats from a seed: a random significand at an exponent in [lo, hi).
 float random_float(std::mt19937_64& gen, int lo, int hi) {
     const auto m = static_cast<float>((gen() >> 40) | (std::uint64_t{1} << 23));
