@@ -176,11 +176,10 @@ constexpr Value from_extended(Extended x) {
     Value v = from_double(x.hi);
     if (x.lo == 0 || v.sig == 0) return v;
     const Value l = from_double(x.lo);
-    const std::uint64_t k = l.sig >> (v.exp - l.exp);
     if (l.neg == v.neg) {
-        v.sig += k;  // no carry out: hi is x rounded to 53 bits
+        v.sig += l.sig >> (v.exp - l.exp);  // no carry out: hi is x rounded to 53 bits
     } else if (v.sig != std::uint64_t{1} << 63) {
-        v.sig -= k;
+        v.sig -= l.sig >> (v.exp - l.exp);
     } else {
         // hi a power of two and x just below it, with units half as large: 2^64 less lo's count
         // of them.

@@ -251,8 +251,8 @@ TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
     RecordProperty("cases", static_cast<int>(cases));
 }
 
-// The rating offset for every positive float below 2^-8 (where it is not lost in rounding)
-// and a sample above: the check passes them all to the right float.
+// The rating offset added to every 7th positive float below 2^-8, where it is not lost in the
+// rounding, and to every 1009th above.
 TEST_F(X87, RatingOffsetForSmallFloats) {
     const long double offset = as_x87(rating_offset);
     const std::uint32_t top = std::bit_cast<std::uint32_t>(0x1p-8f);
