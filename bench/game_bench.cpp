@@ -34,6 +34,7 @@ float x87_rate_move(SearchState& state, MoveCode move, Board board);
 float counted_rate_move(SearchState& state, MoveCode move, Board board);
 namespace counted_arith {
 std::uint64_t checked_steps = 0;
+std::uint64_t doubtful_steps = 0;
 std::uint64_t exact_steps = 0;
 }  // namespace counted_arith
 
@@ -150,11 +151,15 @@ void compare_arithmetic() {
     }
     if (x87 > 0) std::printf("x87 time / program time %.3f\n", x87 / program);
     play(Mode::counted_arith);
-    std::printf("steps checked %llu  passed to the exact model %llu (%.4f%%)\n",
+    const auto percent = [](std::uint64_t n) {
+        return 100.0 * static_cast<double>(n) / static_cast<double>(counted_arith::checked_steps);
+    };
+    std::printf("steps checked %llu  doubtful %llu (%.4f%%)  by the exact model %llu (%.4f%%)\n",
                 static_cast<unsigned long long>(counted_arith::checked_steps),
+                static_cast<unsigned long long>(counted_arith::doubtful_steps),
+                percent(counted_arith::doubtful_steps),
                 static_cast<unsigned long long>(counted_arith::exact_steps),
-                100.0 * static_cast<double>(counted_arith::exact_steps) /
-                    static_cast<double>(counted_arith::checked_steps));
+                percent(counted_arith::exact_steps));
 }
 
 }  // namespace

@@ -27,9 +27,11 @@ using namespace x87;
 inline namespace TILEMIND_ARITH_NS {
 
 #ifdef TILEMIND_COUNT_EXACT
-// The measurement build only: the steps checked and those passed to the exact model, counted
-// by the one thread that measures; the measuring program defines them.
+// The measurement build only: the steps checked, those the check found doubtful and those
+// passed on to the exact model, counted by the one thread that measures; the measuring
+// program defines them.
 extern std::uint64_t checked_steps;
+extern std::uint64_t doubtful_steps;
 extern std::uint64_t exact_steps;
 #endif
 
@@ -205,20 +207,19 @@ constexpr Extended extended_product(float a, Extended w) {
     return x80::to_extended(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
-// The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on,
-// kept out of the search's loops.
+// The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on.
 namespace exact {
 
-[[gnu::noinline, gnu::cold]] inline float mul_rounded(float a, Extended w) {
+inline float mul_rounded(float a, Extended w) {
     return x80::to_float(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
-[[gnu::noinline, gnu::cold]] inline float add_product_rounded(float sum, float v, Extended w) {
+inline float add_product_rounded(float sum, float v, Extended w) {
     const x80::Value product = x80::mul(x80::from_float(v), x80::from_extended(w));
     return x80::to_float(x80::add(x80::from_float(sum), product));
 }
 
-[[gnu::noinline, gnu::cold]] inline float add_rounded(float a, Extended b) {
+inline float add_rounded(float a, Extended b) {
     return x80::to_float(x80::add(x80::from_float(a), x80::from_extended(b)));
 }
 
@@ -228,20 +229,27 @@ namespace exact {
 // the 80-bit one, y. Its 29 bits below float precision count units from the float below d;
 // the only float midpoint within 2^27 u of d is the one where they read 2^28. If they are
 // more than 3 from 2^28, that midpoint is more than 3u from d, so y lies strictly on d's side
-// of it, between the same two midpoints, and rounds to the float that d rounds to. Results
-// outside float's normal range (zero, subnormal, beyond) go to the exact model as well.
+// of it, between the same two midpoints, and rounds to the float that d rounds to.
 inline bool near_float_midpoint(double d) {
     constexpr std::uint64_t window = 3;
-    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
-    const std::uint64_t biased = (b >> 52) & 0x7ff;
-    const std::uint64_t below = b & ((std::uint64_t{1} << 29) - 1);
-    const bool normal = biased - (1023 - 126) <= 127 + 126;
-    const bool near = below - ((std::uint64_t{1} << 28) - window) <= 2 * window;
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);
+    return below - ((std::uint64_t{1} << 28) - window) <= 2 * window;
+}
+
+// Whether d is in float's normal range, where the check above holds; zero, subnormal and
+// larger results go to the exact model.
+inline bool in_float_range(double d) {
+    const std::uint64_t biased = (std::bit_cast<std::uint64_t>(d) >> 52) & 0x7ff;
+    return biased - (1023 - 126) <= 127 + 126;
+}
+
+inline bool doubtful(double d) {
+    const bool doubt = !in_float_range(d) || near_float_midpoint(d);
 #ifdef TILEMIND_COUNT_EXACT
     ++checked_steps;
-    if (!normal || near) ++exact_steps;
+    if (doubt) ++doubtful_steps;
 #endif
-    return !normal || near;
+    return doubt;
 }
 
 // Whether two floats have different signs: a sum of them may cancel, which the bounds below
@@ -250,13 +258,87 @@ inline bool signs_differ(float a, double b) {
     return ((std::bit_cast<std::uint32_t>(a) ^ (std::bit_cast<std::uint64_t>(b) >> 32)) >> 31) != 0;
 }
 
+// A doubtful d is settled in double when the exact error of d, error = x - d for the exact
+// result x, is known (to 2^-52 u, from the error terms below). M, the float midpoint next to d,
+// has 25 bits, so the 80-bit values next to it lie 2^-11 u away on either side. If |x - M| is
+// below half that, y is M, a tie, which rounds to float as M does (to even); if above, y is on
+// x's side of M and rounds to the float there. The computed x - M is within 2^-50 u of the
+// true one; where that leaves the comparison open (a margin of 2^-42 u), the exact model
+// decides.
+namespace error_of {
+
+// d's unit in the last place, for a normal d above 2^-900.
+inline double ulp(double d) {
+    const std::uint64_t e = std::bit_cast<std::uint64_t>(d) & 0x7ff0000000000000;
+    return std::bit_cast<double>(e - (std::uint64_t{52} << 52));
+}
+
+// a * b - p for p = a * b rounded and a float's 24 bits: Dekker's product with b split into
+// halves of 26 and 27 bits, whose products with a are exact.
+inline double product(double a, double b, double p) {
+    const double c = b * 134217729.0;  // 2^27 + 1
+    const double high = c - (c - b);
+    const double low = b - high;
+    return (a * high - p) + a * low;
+}
+
+// a + b - s for s = a + b rounded: Knuth's two-sum.
+inline double sum(double a, double b, double s) {
+    const double bb = s - a;
+    return (a - (s - bb)) + (b - bb);
+}
+
+// Whether p + error, for p a double and error known to 2^-50 of p's last place, rounds to p
+// in 80 bits: the 80-bit values next to p lie 2^-11 of it away, 2^-12 below a power of two.
+inline bool below_half_step(double error, double p) {
+    const bool power_of_two =
+        (std::bit_cast<std::uint64_t>(p) & ((std::uint64_t{1} << 52) - 1)) == 0;
+    const double half_step = ulp(p) * (power_of_two ? 0x1p-13 : 0x1p-12);
+    return std::fabs(error) < half_step * (1 - 0x1p-30);
+}
+
+}  // namespace error_of
+
+// For a doubtful d in float's range: the float, or false when the exact model must decide.
+inline bool settle(double d, double error, float& result) {
+    constexpr std::uint64_t low = (std::uint64_t{1} << 29) - 1;
+    const std::uint64_t b = std::bit_cast<std::uint64_t>(d);
+    const double u = error_of::ulp(d);
+    const double midpoint = std::bit_cast<double>((b & ~low) | (std::uint64_t{1} << 28));
+    const double above = static_cast<double>(static_cast<std::int64_t>(b & low) - (1 << 28)) * u;
+    const double off = error + (d < 0 ? -above : above);  // x - M
+    const double half_step = u * 0x1p-12;
+    if (std::fabs(off) < half_step * (1 - 0x1p-30)) {
+        result = static_cast<float>(midpoint);
+        return true;
+    }
+    if (std::fabs(off) <= half_step * (1 + 0x1p-30)) return false;
+    const bool away_from_zero = (off > 0) != (d < 0);
+    result = static_cast<float>(
+        std::bit_cast<double>((b & ~low) + (away_from_zero ? std::uint64_t{1} << 29 : 0)));
+    return true;
+}
+
 // a * w. The double product d = a * w.hi is rounded once (u/2) and drops a * w.lo, at most
 // |a * w.hi| 2^-53, which is u (1 + 2^-53) at most; y is within 2^-64 |a w|, below u/2000, of
-// a w. So |d - y| < 2u.
+// a w. So |d - y| < 2u. When doubtful: x - d is the product's error plus a * w.lo (exact,
+// 24 by 11 bits), added with a relative error of 2^-53.
+[[gnu::noinline, gnu::cold]] inline float mul_doubtful(float a, Extended w, double d) {
+    const double fa = a;
+    float result;
+    if (in_float_range(d) && settle(d, error_of::product(fa, w.hi, d) + fa * w.lo, result)) {
+        return result;
+    }
+#ifdef TILEMIND_COUNT_EXACT
+    ++exact_steps;
+#endif
+    return exact::mul_rounded(a, w);
+}
+
 inline float mul_rounded(float a, Extended w) {
     const double d = static_cast<double>(a) * w.hi;
-    if (near_float_midpoint(d)) [[unlikely]]
-        return exact::mul_rounded(a, w);
+    if (doubtful(d)) [[unlikely]]
+        return mul_doubtful(a, w, d);
     return static_cast<float>(d);
 }
 
@@ -270,21 +352,50 @@ inline float div_rounded(float a, int n) {
 // sum + v * w with sum and v of one sign. The product p = v * w.hi is within 1.5 of its own
 // last place of v w (as in mul_rounded); its last place is at most u, since |p| <= |d| for
 // addends of one sign. The sum d = sum + p adds u/2. The 80-bit steps are within 2^-10 u of
-// the exact value. So |d - y| < 2.5u.
+// the exact value. So |d - y| < 2.5u. When doubtful: if the product's error (as in mul_doubtful)
+// leaves p the 80-bit product, x - d is the error of the double sum.
+[[gnu::noinline, gnu::cold]] inline float add_product_doubtful(float sum, float v, Extended w,
+                                                               double p, double d) {
+    const double fv = v;
+    float result;
+    if (!signs_differ(sum, p) && in_float_range(d) && v != 0 &&
+        error_of::below_half_step(error_of::product(fv, w.hi, p) + fv * w.lo, p) &&
+        settle(d, error_of::sum(sum, p, d), result)) {
+        return result;
+    }
+#ifdef TILEMIND_COUNT_EXACT
+    ++exact_steps;
+#endif
+    return exact::add_product_rounded(sum, v, w);
+}
+
 inline float add_product_rounded(float sum, float v, Extended w) {
     const double p = static_cast<double>(v) * w.hi;
     const double d = static_cast<double>(sum) + p;
-    if (signs_differ(sum, p) || near_float_midpoint(d)) [[unlikely]]
-        return exact::add_product_rounded(sum, v, w);
+    if (signs_differ(sum, p) || doubtful(d)) [[unlikely]]
+        return add_product_doubtful(sum, v, w, p, d);
     return static_cast<float>(d);
 }
 
 // a + b with a and b of one sign. d = a + b.hi is rounded once (u/2) and drops b.lo, at most
 // half the last place of b.hi, itself at most u: |d - (a + b)| <= u, and y is within 2^-11 u.
+// When doubtful: x - d is the error of the double sum plus b.lo.
+[[gnu::noinline, gnu::cold]] inline float add_doubtful(float a, Extended b, double d) {
+    float result;
+    if (!signs_differ(a, b.hi) && in_float_range(d) &&
+        settle(d, error_of::sum(a, b.hi, d) + b.lo, result)) {
+        return result;
+    }
+#ifdef TILEMIND_COUNT_EXACT
+    ++exact_steps;
+#endif
+    return exact::add_rounded(a, b);
+}
+
 inline float add_rounded(float a, Extended b) {
     const double d = static_cast<double>(a) + b.hi;
-    if (signs_differ(a, b.hi) || near_float_midpoint(d)) [[unlikely]]
-        return exact::add_rounded(a, b);
+    if (signs_differ(a, b.hi) || doubtful(d)) [[unlikely]]
+        return add_doubtful(a, b, d);
     return static_cast<float>(d);
 }
 

@@ -134,7 +134,7 @@ TEST_F(X87, ExactModelFormsThe80BitProductsAndSums) {
 // Products with the two weights depend on the significand alone while the result is a normal
 // float, so every significand covers every share: each with the check and with the model alone.
 TEST_F(X87, ProductsWithTheWeightsForEverySignificand) {
-    std::int64_t exact = 0;
+    std::int64_t doubtful_steps = 0;
     for (std::uint32_t m = 0; m < (1u << 23); ++m) {
         const float a = std::bit_cast<float>((127u << 23) | m);  // in [1, 2)
         for (const Extended w : {rank1_weight, rank2_weight}) {
@@ -142,7 +142,7 @@ TEST_F(X87, ProductsWithTheWeightsForEverySignificand) {
             const float want = x87::mul_rounded(a, x87w);
             ASSERT_EQ(mul_rounded(a, w), want) << a;
             ASSERT_EQ(exact::mul_rounded(a, w), want) << a;
-            exact += near_float_midpoint(static_cast<double>(a) * w.hi);
+            doubtful_steps += doubtful(static_cast<double>(a) * w.hi);
         }
     }
     // Shares of the search lie far below 1: the same significands lower down.
@@ -153,7 +153,7 @@ TEST_F(X87, ProductsWithTheWeightsForEverySignificand) {
             ASSERT_EQ(mul_rounded(a, w), x87::mul_rounded(a, as_x87(w))) << a;
         }
     }
-    RecordProperty("exact_model_runs", static_cast<int>(exact));
+    RecordProperty("doubtful", static_cast<int>(doubtful_steps));
 }
 
 // A quotient by a count of cells, for every significand and count.
@@ -199,7 +199,7 @@ struct SumCases {
 TEST_F(X87, SumsOfProductsAgreeOnRandomAndSteeredOperands) {
     SumCases c;
     std::int64_t cases = 0;
-    std::int64_t exact = 0;
+    std::int64_t doubtful_steps = 0;
     for (int i = 0; i < 3000000; ++i) {
         const Extended w = (i & 1) != 0 ? rank1_weight : rank2_weight;
         const long double x87w = as_x87(w);
@@ -220,11 +220,11 @@ TEST_F(X87, SumsOfProductsAgreeOnRandomAndSteeredOperands) {
         const float want = x87::add_product_rounded(sum, v, x87w);
         ASSERT_EQ(add_product_rounded(sum, v, w), want) << sum << " " << v;
         ASSERT_EQ(exact::add_product_rounded(sum, v, w), want) << sum << " " << v;
-        exact += near_float_midpoint(static_cast<double>(sum) + static_cast<double>(v) * w.hi);
+        doubtful_steps += doubtful(static_cast<double>(sum) + static_cast<double>(v) * w.hi);
         ++cases;
     }
     RecordProperty("cases", static_cast<int>(cases));
-    RecordProperty("exact_model_runs", static_cast<int>(exact));
+    RecordProperty("doubtful", static_cast<int>(doubtful_steps));
 }
 
 TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
