@@ -1,7 +1,8 @@
 // The search's arithmetic: each product, sum and quotient as the 80-bit extended format (64-bit
 // significand, round to nearest, ties to even) forms it, rounded to float where a value is
-// stored, cached, compared or handed on. Computed in double on any CPU with IEEE-754 double;
-// a cheap check per step hands the rare doubtful results to an exact integer model.
+// stored, cached, compared or handed on. Computed in double on any CPU with IEEE-754 double: a
+// cheap check per step finds the rare doubtful results, which the exact error terms of the
+// double operations settle, or else an exact integer model of the 80-bit format.
 #pragma once
 
 #include <bit>
