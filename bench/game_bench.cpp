@@ -1,8 +1,12 @@
 // Plays the first N turns of the game without the trace, once with the four ratings of a turn
 // one after another and once at the same time, and prints the search signature and the speed.
-//   game_bench [N [in-turn|at-once|ahead|literal]]   N defaults to 300; all but literal by default
+//   game_bench [N [in-turn|at-once|ahead|literal|arith|program|x87]]   N defaults to 300; in
+//   turn, at once and ahead by default
 // "ahead" also rates the Boards that each turn may lead to while it runs. "literal" rates in turn
 // with the literal transcription of the search, the speed baseline.
+// "arith" rates in turn with one searcher, the program's arithmetic against the same search on
+// the x87 unit (x86-64), twice each in alternation, then counts how many of the arithmetic's
+// steps its check passed to the exact model; "program" and "x87" play one of the two alone.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -22,6 +27,17 @@
 #include "runtime/fpu.h"
 #include "search/choose.h"
 #include "search/reference_search.h"
+#include "search/search.h"
+
+// The search compiled with other arithmetic: the x87 unit (x86-64 only), and the program's
+// arithmetic counting its steps (libraries tilemind_search_x87 and tilemind_search_counted).
+float x87_rate_move(SearchState& state, MoveCode move, Board board);
+float counted_rate_move(SearchState& state, MoveCode move, Board board);
+namespace counted_arith {
+std::uint64_t checked_steps = 0;
+std::uint64_t doubtful_steps = 0;
+std::uint64_t exact_steps = 0;
+}  // namespace counted_arith
 
 namespace {
 
@@ -33,8 +49,35 @@ struct Totals {
 
 Totals totals;
 int turn_limit = 300;
-enum class Mode { in_turn, at_once, ahead, literal };
+enum class Mode { in_turn, at_once, ahead, literal, program_arith, x87_arith, counted_arith };
 Mode mode = Mode::in_turn;
+Searcher* searcher = nullptr;  // of the arith modes, fresh for every game
+
+using RateMove = float (*)(SearchState&, MoveCode, Board);
+
+RateMove rate_function(Mode m) {
+    switch (m) {
+#if defined(__x86_64__)
+        case Mode::x87_arith:
+            return x87_rate_move;
+#endif
+        case Mode::counted_arith:
+            return counted_rate_move;
+        default:
+            return rate_move;
+    }
+}
+
+// As rate_move_timed does, with the search of the mode.
+void rate_with(Board board, TurnRatings& ratings) {
+    const RateMove rate = rate_function(mode);
+    for (MoveCode move = 0; move < 4; ++move) {
+        searcher->cache.clear();
+        SearchState s{searcher->cache};
+        s.memo = &searcher->memo;
+        ratings[move] = Rating{rate(s, move, board), s.moves_tried, s.cache_hits, 0};
+    }
+}
 
 void rate_literally(Board board, TurnRatings& ratings) {
     for (MoveCode move = 0; move < 4; ++move) {
@@ -49,6 +92,8 @@ std::int32_t counting_chooser(Board board) {
     TurnRatings ratings;
     if (mode == Mode::literal) {
         rate_literally(board, ratings);
+    } else if (mode >= Mode::program_arith) {
+        rate_with(board, ratings);
     } else {
         rate_all(board, mode != Mode::in_turn, ratings);
     }
@@ -70,6 +115,12 @@ const char* mode_name(Mode m) {
             return "ahead";
         case Mode::literal:
             return "literal";
+        case Mode::program_arith:
+            return "program";
+        case Mode::x87_arith:
+            return "x87";
+        case Mode::counted_arith:
+            return "counted";
     }
     return "";
 }
@@ -78,6 +129,8 @@ double play(Mode how) {
     generator_seed = 0;
     totals = Totals{};
     mode = how;
+    auto own = std::make_unique<Searcher>();
+    searcher = own.get();
     const auto t0 = std::chrono::steady_clock::now();
     // Rating ahead only changes when a rating is made, never what it gives.
     run_game(counting_chooser, no_turn_limit, how == Mode::ahead ? rate_ahead : nullptr);
@@ -89,6 +142,28 @@ double play(Mode how) {
         static_cast<long long>(totals.cache_hits), seconds, totals.turns / seconds,
         static_cast<double>(totals.moves_tried) / seconds / 1e6);
     return seconds;
+}
+
+void compare_arithmetic() {
+    double program = 0;
+    double x87 = 0;
+    for (int round = 0; round < 2; ++round) {
+        program += play(Mode::program_arith);
+#if defined(__x86_64__)
+        x87 += play(Mode::x87_arith);
+#endif
+    }
+    if (x87 > 0) std::printf("x87 time / program time %.3f\n", x87 / program);
+    play(Mode::counted_arith);
+    const auto percent = [](std::uint64_t n) {
+        return 100.0 * static_cast<double>(n) / static_cast<double>(counted_arith::checked_steps);
+    };
+    std::printf("steps checked %llu  doubtful %llu (%.4f%%)  by the exact model %llu (%.4f%%)\n",
+                static_cast<unsigned long long>(counted_arith::checked_steps),
+                static_cast<unsigned long long>(counted_arith::doubtful_steps),
+                percent(counted_arith::doubtful_steps),
+                static_cast<unsigned long long>(counted_arith::exact_steps),
+                percent(counted_arith::exact_steps));
 }
 
 }  // namespace
@@ -103,11 +178,18 @@ int main(int argc, char** argv) {
     // The game's own lines are not what is measured.
     set_output_fd(::open("/dev/null", O_WRONLY));
     const std::string only = argc > 2 ? argv[2] : "";
+    if (only == "arith") {
+        compare_arithmetic();
+        return 0;
+    }
     if (!only.empty()) {
-        play(only == "at-once"   ? Mode::at_once
-             : only == "ahead"   ? Mode::ahead
-             : only == "literal" ? Mode::literal
-                                 : Mode::in_turn);
+        const Mode how = only == "at-once"   ? Mode::at_once
+                         : only == "ahead"   ? Mode::ahead
+                         : only == "literal" ? Mode::literal
+                         : only == "program" ? Mode::program_arith
+                         : only == "x87"     ? Mode::x87_arith
+                                             : Mode::in_turn;
+        play(how);
         return 0;
     }
     const double in_turn = play(Mode::in_turn);

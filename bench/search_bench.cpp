@@ -1,5 +1,6 @@
 // Moves tried per second of the search against its literal transcription, on fixed Boards:
-// the opening and crowded Boards of the tests, and Boards of the game at several stages.
+// the opening and crowded Boards of the tests, and Boards of the game at several stages; on
+// x86-64 also the same search on the x87 unit's arithmetic (the _x87 rows).
 #include <benchmark/benchmark.h>
 
 #include <unordered_map>
@@ -11,7 +12,12 @@
 #include "search/reference_search.h"
 #include "search/search.h"
 
+// The search compiled with the x87 unit's arithmetic (library tilemind_search_x87).
+float x87_rate_move(SearchState& state, MoveCode move, Board board);
+
 namespace {
+
+using RateMove = float (*)(SearchState&, MoveCode, Board);
 
 struct Position {
     Board board;
@@ -44,6 +50,7 @@ void BM_literal(benchmark::State& st) {
 
 // Each rating starts from nothing: an empty cache and an empty memo, so only what the memo
 // saves within one rating counts here (the game also reuses it across ratings).
+template <RateMove rate>
 void BM_search(benchmark::State& st) {
     const Position& p = positions[st.range(0)];
     ScoreCache cache;
@@ -55,7 +62,7 @@ void BM_search(benchmark::State& st) {
         st.ResumeTiming();
         SearchState s{cache};
         s.memo = memo.get();
-        benchmark::DoNotOptimize(rate_move(s, p.move, p.board));
+        benchmark::DoNotOptimize(rate(s, p.move, p.board));
         moves += s.moves_tried;
     }
     report(st, moves);
@@ -85,6 +92,7 @@ void BM_turns_literal(benchmark::State& st) {
     report(st, moves);
 }
 
+template <RateMove rate>
 void BM_turns_search(benchmark::State& st) {
     ScoreCache cache;
     std::int64_t moves = 0;
@@ -97,7 +105,7 @@ void BM_turns_search(benchmark::State& st) {
                 cache.clear();
                 SearchState s{cache};
                 s.memo = memo.get();
-                benchmark::DoNotOptimize(rate_move(s, m, b));
+                benchmark::DoNotOptimize(rate(s, m, b));
                 moves += s.moves_tried;
             }
         }
@@ -106,11 +114,29 @@ void BM_turns_search(benchmark::State& st) {
 }
 
 BENCHMARK(BM_turns_literal)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_turns_search)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_turns_search<rate_move>)
+    ->Name("BM_turns_search")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
+#if defined(__x86_64__)
+BENCHMARK(BM_turns_search<x87_rate_move>)
+    ->Name("BM_turns_search_x87")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 constexpr int position_count = sizeof positions / sizeof positions[0];
 BENCHMARK(BM_literal)->DenseRange(0, position_count - 1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_search)->DenseRange(0, position_count - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_search<rate_move>)
+    ->Name("BM_search")
+    ->DenseRange(0, position_count - 1)
+    ->Unit(benchmark::kMillisecond);
+#if defined(__x86_64__)
+BENCHMARK(BM_search<x87_rate_move>)
+    ->Name("BM_search_x87")
+    ->DenseRange(0, position_count - 1)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

@@ -20,9 +20,10 @@ bool has_move(Board b) {
     return false;
 }
 
-// The shown score: the tiles as if built from 2s, less the 4s placed after moves.
-long double shown_score(Board b, std::int32_t spawn_penalty) {
-    return static_cast<long double>(board_score(b)) - static_cast<long double>(spawn_penalty);
+// The shown score: the tiles as if built from 2s, less the 4s placed after moves. Both are
+// integers, board_score below 2^24: the difference is exact in a double.
+double shown_score(Board b, std::int32_t spawn_penalty) {
+    return static_cast<double>(board_score(b)) - static_cast<double>(spawn_penalty);
 }
 
 // How the game ended: no move left or the chooser gave up, or stopped at the turn limit.
@@ -75,7 +76,7 @@ void write_turn_line(std::int32_t turn, Board board, std::int32_t spawn_penalty)
 
 void write_text_end(const GameEnd& e) {
     show_board(e.board);
-    const long double score = shown_score(e.board, e.spawn_penalty);
+    const double score = shown_score(e.board, e.spawn_penalty);
     if (!e.stopped) {
         write_line(
             format_text("Game Over. Your score is %.0f. The hightest rank you achieved was %d.",
@@ -92,7 +93,7 @@ std::int32_t highest_tile(Board b) {
     return std::int32_t{1} << max_rank(b);
 }
 
-// The shown score is a whole number; its long double only carries it.
+// The shown score is a whole number; its double only carries it.
 std::int64_t whole_score(Board b, std::int32_t spawn_penalty) {
     return std::llround(shown_score(b, spawn_penalty));
 }

@@ -19,7 +19,7 @@ std::string json_analysis(Board board, const TurnRatings& ratings, std::int32_t 
 // What the game's turn line shows.
 struct TurnFacts {
     std::int32_t turn;
-    long double score;
+    double score;
     std::int32_t spawn_penalty;
 };
 
@@ -34,7 +34,7 @@ std::string json_illegal(std::int32_t turn, std::int32_t code);
 struct EndFacts {
     bool stopped;  // at the turn limit, rather than over
     std::int32_t moves;
-    long double score;
+    double score;
     int highest_rank;
 };
 

@@ -199,13 +199,13 @@ const std::string& decimal_separator() {
     return sep;
 }
 
-std::string format_fixed(long double value, int decimals) {
+std::string format_fixed(double value, int decimals) {
     if (std::isnan(value)) return "Nan";
     if (std::isinf(value)) return value < 0 ? "-Inf" : "+Inf";
 
     // 18 significant digits, as d.ddddddddddddddddde+XX.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", value);
+    std::snprintf(buf, sizeof buf, "%.17e", value);
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
     char digits[19];

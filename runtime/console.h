@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-// One argument of format_text: an integer for "%d", an extended float for "%f".
+// One argument of format_text: an integer for "%d", a floating value for "%f". The program
+// prints floats and floats minus integers, which a double holds exactly.
 struct FormatArg {
     FormatArg(std::int32_t v) : is_float(false), i(v) {}
-    FormatArg(long double v) : is_float(true), f(v) {}
-    FormatArg(double v) : FormatArg(static_cast<long double>(v)) {}
-    FormatArg(float v) : FormatArg(static_cast<long double>(v)) {}
+    FormatArg(double v) : is_float(true), f(v) {}
+    FormatArg(float v) : FormatArg(static_cast<double>(v)) {}
 
     bool is_float;
     std::int32_t i = 0;
-    long double f = 0;
+    double f = 0;
 };
 
 // Copies the format, replacing each "%d", "%Nd", "%f" or "%.Nf" by the next argument.
@@ -23,7 +23,7 @@ std::string format_text(std::string_view format, std::initializer_list<FormatArg
 
 // Fixed notation: the value reduced to 18 significant digits, then rounded to `decimals`
 // places with halves away from zero.
-std::string format_fixed(long double value, int decimals);
+std::string format_fixed(double value, int decimals);
 
 // The decimal separator of the user's locale, read once; "." when the locale gives none.
 const std::string& decimal_separator();

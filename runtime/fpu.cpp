@@ -6,21 +6,20 @@
 
 #include "runtime/failure.h"
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <fenv.h>
+#endif
+
 namespace {
 
-// x87 control word.
-constexpr std::uint16_t x87_invalid_mask = 0x0001;
-constexpr std::uint16_t x87_zero_divide_mask = 0x0004;
-constexpr std::uint16_t x87_overflow_mask = 0x0008;
-constexpr std::uint16_t x87_precision_rounding = 0x0F00;
-constexpr std::uint16_t x87_precision_64 = 0x0300;  // rounding bits 0: to nearest
-
-// MXCSR.
+#if defined(__x86_64__)
+// MXCSR. The x87 unit is left as it is: nothing of the program computes there.
 constexpr std::uint32_t sse_flags = 0x003F;
-constexpr std::uint32_t sse_invalid_mask = 0x0080;
-constexpr std::uint32_t sse_zero_divide_mask = 0x0200;
-constexpr std::uint32_t sse_overflow_mask = 0x0400;
-constexpr std::uint32_t sse_rounding = 0x6000;  // 0: to nearest
+constexpr std::uint32_t sse_trap_masks = 0x0080 | 0x0200 | 0x0400;  // invalid, zero, overflow
+constexpr std::uint32_t sse_rounding = 0x6000;                      // 0: to nearest
+#endif
 
 void on_fpu_trap(int, siginfo_t* info, void*) {
     const void* address = info->si_addr;
@@ -50,21 +49,25 @@ void on_fpu_trap(int, siginfo_t* info, void*) {
 }  // namespace
 
 void init_fpu() {
-    std::uint16_t cw;
-    asm volatile("fnstcw %0" : "=m"(cw));
-    cw &= static_cast<std::uint16_t>(~x87_precision_rounding);
-    cw |= x87_precision_64;
-    cw &=
-        static_cast<std::uint16_t>(~(x87_invalid_mask | x87_zero_divide_mask | x87_overflow_mask));
-    // A flag left pending from earlier would trap at the next x87 instruction once unmasked.
-    asm volatile("fnclex");
-    asm volatile("fldcw %0" : : "m"(cw));
+#if defined(__x86_64__)
+    _mm_setcsr(_mm_getcsr() & ~(sse_flags | sse_rounding | sse_trap_masks));
+#elif defined(__aarch64__)
+    fesetround(FE_TONEAREST);
+    feclearexcept(FE_ALL_EXCEPT);
+    // Many cores do not implement trapping; glibc then reports failure and they run untrapped.
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+#else
+#error "no floating-point set-up for this platform"
+#endif
+}
 
-    std::uint32_t csr;
-    asm volatile("stmxcsr %0" : "=m"(csr));
-    csr &= ~(sse_flags | sse_rounding);
-    csr &= ~(sse_invalid_mask | sse_zero_divide_mask | sse_overflow_mask);
-    asm volatile("ldmxcsr %0" : : "m"(csr));
+bool fpu_traps_enabled() {
+#if defined(__x86_64__)
+    return (_mm_getcsr() & sse_trap_masks) == 0;
+#elif defined(__aarch64__)
+    const int wanted = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    return (fegetexcept() & wanted) == wanted;
+#endif
 }
 
 void install_fpu_trap_report() {

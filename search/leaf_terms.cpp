@@ -3,6 +3,8 @@
 #include "board/eval.h"
 #include "search/constants.h"
 
+inline namespace TILEMIND_ARITH_NS {
+
 namespace {
 
 LeafTables build_leaf_tables() {
@@ -12,8 +14,8 @@ LeafTables build_leaf_tables() {
     }
     for (int u = 0; u <= max_leaf_units; ++u) {
         const float value = static_cast<float>(1000 * u);
-        t.term[0][u] = Extended(value) * rank1_weight;
-        t.term[1][u] = Extended(value) * rank2_weight;
+        t.term[0][u] = extended_product(value, rank1_weight);
+        t.term[1][u] = extended_product(value, rank2_weight);
     }
     return t;
 }
@@ -24,3 +26,5 @@ const LeafTables& leaf_tables() {
     static const LeafTables tables = build_leaf_tables();
     return tables;
 }
+
+}  // namespace TILEMIND_ARITH_NS

@@ -8,14 +8,17 @@
 #include "board/board.h"
 #include "search/arith.h"
 
+// Of the arithmetic it is built with (see search/arith.h).
+inline namespace TILEMIND_ARITH_NS {
+
 // Every heuristic line value is a multiple of 1000 and a Board's is at most 100000 + 8 * 60000,
 // so a leaf's value is one of 581 numbers of thousands.
 constexpr int max_leaf_units = 580;
 
 struct LeafTables {
     std::array<std::uint16_t, 65536> line_units;  // heur_line_table in thousands
-    // term[rank - 1][u]: the leaf value 1000 u times the weight of a new tile of the rank, in
-    // 80 bits: exactly the product that the chance node would form.
+    // term[rank - 1][u]: the leaf value 1000 u times the weight of a new tile of the rank, the
+    // 80-bit product that the chance node would form, held exactly.
     std::array<std::array<Extended, max_leaf_units + 1>, 2> term;
 };
 
@@ -57,3 +60,5 @@ struct LeafBase {
     // The chance node's term for that leaf.
     Extended term(int cell, int rank) const { return t->term[rank - 1][with_tile(cell, rank)]; }
 };
+
+}  // namespace TILEMIND_ARITH_NS

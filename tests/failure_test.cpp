@@ -27,6 +27,7 @@
 
 #include "board/view.h"
 #include "runtime/console.h"
+#include "runtime/fpu.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TILEMIND_ASAN 1
@@ -586,6 +587,12 @@ const std::string fault_module = base_name(TILEMIND_FAULT_BINARY);
 const std::string before_fault = "before the failure\r\nstill buffered\r\n";
 
 TEST(FloatingPointTrap, EachTrapGivesItsReport) {
+    // Asked in a child, as the fault program asks: a CPU may refuse the traps.
+    const ChildResult probe = run_child([] {
+        init_fpu();
+        ::_exit(fpu_traps_enabled() ? 0 : 3);
+    });
+    if (probe.exit_code == 3) GTEST_SKIP() << "this CPU does not trap floating-point exceptions";
     const struct {
         const char* trap;
         const char* kind;
@@ -597,7 +604,7 @@ TEST(FloatingPointTrap, EachTrapGivesItsReport) {
     };
     for (const auto& t : traps) {
         for (const std::vector<std::string>& unit :
-             {std::vector<std::string>{"x87"}, {"sse"}, {"x87", "thread"}, {"sse", "thread"}}) {
+             {std::vector<std::string>{"sse"}, {"sse", "thread"}}) {
             std::vector<std::string> args{t.trap};
             args.insert(args.end(), unit.begin(), unit.end());
             const ChildResult r = run_binary(TILEMIND_FAULT_BINARY, args);

@@ -1,7 +1,7 @@
 // Sets up the process as tilemind does, writes two lines, then fails on purpose in the way its
 // arguments name, so that the tests see the report of failures that the game itself never
 // reaches (or reaches only after minutes):
-//   invalid|zero|overflow  x87|sse  [thread]   a floating-point trap
+//   invalid|zero|overflow  sse  [thread]   a floating-point trap in double arithmetic
 //   grow [thread]                               a ScoreCache grown until the heap gives out
 //   huge                                        one allocation larger than any address space
 //   worker N                                    a worker thread takes N MiB, then no failure
@@ -29,26 +29,16 @@
 
 namespace {
 
-volatile long double x87_zero = 0.0L;
-volatile long double x87_one = 1.0L;
-volatile long double x87_max = LDBL_MAX;
 volatile double sse_zero = 0.0;
 volatile double sse_one = 1.0;
 volatile double sse_max = DBL_MAX;
 
-volatile long double x87_sink;
 volatile double sse_sink;
 
-void trap(std::string_view what, bool x87) {
-    if (x87) {
-        if (what == "invalid") x87_sink = x87_zero / x87_zero;
-        if (what == "zero") x87_sink = x87_one / x87_zero;
-        if (what == "overflow") x87_sink = x87_max * x87_max;
-    } else {
-        if (what == "invalid") sse_sink = sse_zero / sse_zero;
-        if (what == "zero") sse_sink = sse_one / sse_zero;
-        if (what == "overflow") sse_sink = sse_max * sse_max;
-    }
+void trap(std::string_view what) {
+    if (what == "invalid") sse_sink = sse_zero / sse_zero;
+    if (what == "zero") sse_sink = sse_one / sse_zero;
+    if (what == "overflow") sse_sink = sse_max * sse_max;
 }
 
 void grow() {
@@ -76,7 +66,7 @@ void fail_while_blocked() {
         }
         sleep_ms(100);
         failing.store(true);
-        trap("zero", false);
+        trap("zero");
     }).detach();
     std::thread([&] {
         while (!failing.load()) {
@@ -103,7 +93,7 @@ void fail_while_writing(bool allocation) {
         if (allocation) {
             huge_sink = ::operator new (std::size_t{1} << 62);
         } else {
-            trap("zero", false);
+            trap("zero");
         }
     }).detach();
     const std::string filler(80, '-');
@@ -145,15 +135,14 @@ int main(int argc, char** argv) {
     } else if (what == "huge") {
         huge_sink = ::operator new (std::size_t{1} << 62);
     } else if (argc >= 3) {
-        const bool x87 = std::string_view(argv[2]) == "x87";
         if (in_thread) {
             // A worker sets up its own unit, as the search's threads do.
             std::thread([&] {
                 init_fpu();
-                trap(what, x87);
+                trap(what);
             }).join();
         } else {
-            trap(what, x87);
+            trap(what);
         }
     }
     write_line("no failure");

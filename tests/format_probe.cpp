@@ -3,7 +3,7 @@
 #include "runtime/console.h"
 
 int main() {
-    write_line(format_text("%f|%.0f|%d", {491947.65625f, 2.5L, 16384}));
+    write_line(format_text("%f|%.0f|%d", {491947.65625f, 2.5, 16384}));
     flush_output();
     return 0;
 }

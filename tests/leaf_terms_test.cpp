@@ -5,6 +5,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/fpu.h"
+#include "search/constants.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TEST(LeafBase, TileValuesAndTermsAreThoseOfTheWholeBoard) {
             for (const int rank : {1, 2}) {
                 const float heur = board_heur(with_rank(b, cell, rank));
                 ASSERT_EQ(1000.0f * base.with_tile(cell, rank), heur) << std::hex << b;
-                const Extended product = Extended(heur) * (rank == 1 ? 0.9L : 0.1L);
-                EXPECT_EQ(base.term(cell, rank), product);
+                const Extended weight = rank == 1 ? rank1_weight : rank2_weight;
+                EXPECT_EQ(base.term(cell, rank), extended_product(heur, weight));
             }
         }
     }

@@ -2,9 +2,14 @@
 // state the workers search in, and the search threads the process may use.
 #include "search/rating_scheduler.h"
 
+#include <fenv.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
+#include <cfenv>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -103,23 +108,20 @@ TEST_F(ChooseMoveScheduler, APlanThatChangesKeepsWhatItStillNames) {
     }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-
+// What a thread searches with: whether it rounds to nearest (in SSE on x86-64, where the
+// search computes; glibc's fegetround reads the x87 unit there) and whether the three traps
+// are on.
 struct ControlState {
-    std::uint16_t x87 = 0;
-    std::uint32_t sse = 0;
+    bool nearest = false;
+    bool traps = false;
 };
 
 ControlState read_control_state() {
-    ControlState s;
-    asm volatile("fnstcw %0" : "=m"(s.x87));
-    asm volatile("stmxcsr %0" : "=m"(s.sse));
-    return s;
-}
-
-void write_control_state(ControlState s) {
-    asm volatile("fldcw %0" : : "m"(s.x87));
-    asm volatile("ldmxcsr %0" : : "m"(s.sse));
+#if defined(__x86_64__)
+    return {(_mm_getcsr() & 0x6000) == 0, fpu_traps_enabled()};
+#else
+    return {std::fegetround() == FE_TONEAREST, fpu_traps_enabled()};
+#endif
 }
 
 ControlState worker_states[most_workers];
@@ -128,36 +130,28 @@ void record_worker_state(unsigned worker) {
     worker_states[worker] = read_control_state();
 }
 
-// x87: 64-bit significand, round to nearest, invalid, zero-divide and overflow traps on;
-// SSE: round to nearest, the same traps on.
-void expect_search_state(ControlState s, const std::string& where) {
-    EXPECT_EQ(s.x87 & 0x0300, 0x0300) << where << ": x87 precision " << std::hex << s.x87;
-    EXPECT_EQ(s.x87 & 0x0C00, 0) << where << ": x87 rounding " << std::hex << s.x87;
-    EXPECT_EQ(s.x87 & 0x000D, 0) << where << ": x87 traps masked " << std::hex << s.x87;
-    EXPECT_EQ(s.sse & 0x6000, 0u) << where << ": SSE rounding " << std::hex << s.sse;
-    EXPECT_EQ(s.sse & 0x0680, 0u) << where << ": SSE traps masked " << std::hex << s.sse;
-}
-
 TEST_F(ChooseMoveScheduler, WorkersSearchInTheirOwnFloatingPointState) {
     const ControlState own = read_control_state();
-    expect_search_state(own, "calling thread");
+    EXPECT_TRUE(own.nearest);
     // A new thread inherits its creator's state: start the workers from a thread in another
-    // one (53-bit precision, rounding toward zero, every trap masked), so that only their own
-    // set-up can give them the right one.
-    write_control_state({0x0E7F, 0x7F80});
+    // one (rounding toward zero, every trap masked), so that only their own set-up can give
+    // them the right one.
+    std::fesetround(FE_TOWARDZERO);
+    ::fedisableexcept(FE_ALL_EXCEPT);
     unsigned started;
     {
         RatingScheduler s(most_workers, {.worker_ready = record_worker_state});
-        write_control_state(own);
+        std::fesetround(FE_TONEAREST);  // the x87 unit too, which the tests' reference uses
+        init_fpu();
         started = s.workers();
     }  // the workers have ended, their states are recorded
+    EXPECT_TRUE(read_control_state().nearest);
     ASSERT_EQ(started, most_workers);
     for (unsigned w = 0; w < started; ++w) {
-        expect_search_state(worker_states[w], "worker " + std::to_string(w));
+        EXPECT_TRUE(worker_states[w].nearest) << "worker " << w;
+        EXPECT_EQ(worker_states[w].traps, own.traps) << "worker " << w;
     }
 }
-
-#endif
 
 // The CPUs of the process's affinity, not of the machine.
 TEST(SearchThreads, AreTheCpusTheProcessMayRunOn) {

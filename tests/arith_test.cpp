@@ -1,0 +1,301 @@
+// The search's arithmetic against the x87 unit, the format it models: the weights, the exact
+// model's 80-bit steps, and every rounded step, exhaustively where the operands allow, over
+// random and adversarial operands elsewhere, and over whole ratings of game Boards.
+#include "search/arith.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+
+#include "board/eval.h"
+#include "board/moves.h"
+#include "runtime/fpu.h"
+#include "search/constants.h"
+#include "search/leaf_terms.h"
+#include "search/search.h"
+
+#if defined(__x86_64__)
+#include "search/arith_x87.h"
+
+// The search compiled with the x87 unit's arithmetic (the library tilemind_search_x87).
+float x87_rate_move(SearchState& state, MoveCode move, Board board);
+#endif
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// The weights are the 80-bit values nearest to 0.9, 0.1 and 0.000001: sig * 2^exp differs
+// from the decimal by at most half a unit of sig's last place, and sig has its top bit set.
+TEST(Weights, AreTheNearest80BitValues) {
+    const struct {
+        Extended w;
+        u128 numerator;  // the decimal as numerator / denominator
+        u128 denominator;
+    } weights[] = {
+        {rank1_weight, 9, 10},
+        {rank2_weight, 1, 10},
+        {rating_offset, 1, 1000000},
+    };
+    for (const auto& c : weights) {
+        const x80::Value v = x80::from_extended(c.w);
+        ASSERT_EQ(v.sig >> 63, 1u);
+        ASSERT_FALSE(v.neg);
+        ASSERT_LT(v.exp, 0);
+        ASSERT_GT(v.exp, -120);  // so that the decimal scaled below fits in 128 bits
+        // |sig * den - num * 2^-exp| <= den / 2, in 128 bits.
+        const u128 scaled_sig = u128{v.sig} * c.denominator;
+        const u128 scaled_decimal = c.numerator << -v.exp;
+        const u128 diff =
+            scaled_sig > scaled_decimal ? scaled_sig - scaled_decimal : scaled_decimal - scaled_sig;
+        EXPECT_LE(2 * diff, c.denominator) << static_cast<std::uint64_t>(c.denominator);
+        // hi is the value rounded to double; lo is what is left, exactly.
+        EXPECT_EQ(x80::to_extended(v), c.w);
+        EXPECT_LE(std::fabs(c.w.lo), std::ldexp(std::fabs(c.w.hi), -53));
+    }
+}
+
+// An 80-bit value into its two doubles and back, also where hi rounds up to a power of two.
+TEST(Extended, HoldsEvery80BitValueExactly) {
+    std::mt19937_64 gen(9);
+    for (int i = 0; i < 100000; ++i) {
+        std::uint64_t sig = gen() | (std::uint64_t{1} << 63);
+        if (i % 4 == 1) sig |= 0xFFFFFFFFFFFFF000u;  // hi rounds up to the next power of two
+        if (i % 4 == 2) sig &= 0x80000000000007FFu;  // hi a power of two, lo below it
+        const x80::Value v{sig, static_cast<std::int32_t>(gen() % 200) - 100, (i & 8) != 0};
+        const Extended e = x80::to_extended(v);
+        const x80::Value back = x80::from_extended(e);
+        ASSERT_EQ(back.sig, v.sig) << i;
+        ASSERT_EQ(back.exp, v.exp) << i;
+        ASSERT_EQ(back.neg, v.neg) << i;
+    }
+}
+
+// Floats from a seed: a random significand at an exponent in [lo, hi).
+float random_float(std::mt19937_64& gen, int lo, int hi) {
+    const auto m = static_cast<float>((gen() >> 40) | (std::uint64_t{1} << 23));
+    const int e = lo + static_cast<int>(gen() % static_cast<std::uint64_t>(hi - lo));
+    return std::ldexp(m, e - 23);
+}
+
+#if defined(__x86_64__)
+
+long double as_x87(x80::Value v) {
+    const long double m = static_cast<long double>(v.sig);
+    const long double x = std::ldexp(m, v.exp);
+    return v.neg ? -x : x;
+}
+
+long double as_x87(Extended e) {
+    return static_cast<long double>(e.hi) + static_cast<long double>(e.lo);
+}
+
+class X87 : public testing::Test {
+  protected:
+    void SetUp() override {
+        init_fpu();
+        x87::set_extended_precision();
+    }
+};
+
+TEST_F(X87, WeightsAreTheLongDoubleLiterals) {
+    EXPECT_EQ(as_x87(rank1_weight), 0.9L);
+    EXPECT_EQ(as_x87(rank2_weight), 0.1L);
+    EXPECT_EQ(as_x87(rating_offset), 0.000001L);
+}
+
+// The model's 80-bit products and sums, before any rounding to float, over operands of both
+// signs and far-apart exponents: the sums cancel, align with sticky bits and carry.
+TEST_F(X87, ExactModelFormsThe80BitProductsAndSums) {
+    std::mt19937_64 gen(10);
+    std::int64_t cases = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        const float a = random_float(gen, -40, 40) * ((gen() & 1) != 0 ? -1.0f : 1.0f);
+        const float b = random_float(gen, -40, 40) * ((gen() & 1) != 0 ? -1.0f : 1.0f);
+        const Extended w = (i & 1) != 0 ? rank1_weight : rank2_weight;
+        const x80::Value product = x80::mul(x80::from_float(b), x80::from_extended(w));
+        const long double x87_product = static_cast<long double>(b) * as_x87(w);
+        ASSERT_EQ(as_x87(product), x87_product) << a << " " << b;
+        // a + the 80-bit product, and a close neighbour of a - product that cancels most bits.
+        const x80::Value sum = x80::add(x80::from_float(a), product);
+        ASSERT_EQ(as_x87(sum), static_cast<long double>(a) + x87_product) << a << " " << b;
+        const float c = static_cast<float>(-x87_product);
+        const x80::Value cancel = x80::add(x80::from_float(c), product);
+        ASSERT_EQ(as_x87(cancel), static_cast<long double>(c) + x87_product) << c << " " << b;
+        cases += 3;
+    }
+    RecordProperty("cases", static_cast<int>(cases));
+}
+
+// Products with the two weights depend on the significand alone while the result is a normal
+// float, so every significand covers every share: each with the check and with the model alone.
+TEST_F(X87, ProductsWithTheWeightsForEverySignificand) {
+    std::int64_t doubtful_steps = 0;
+    for (std::uint32_t m = 0; m < (1u << 23); ++m) {
+        const float a = std::bit_cast<float>((127u << 23) | m);  // in [1, 2)
+        for (const Extended w : {rank1_weight, rank2_weight}) {
+            const long double x87w = as_x87(w);
+            const float want = x87::mul_rounded(a, x87w);
+            ASSERT_EQ(mul_rounded(a, w), want) << a;
+            ASSERT_EQ(exact::mul_rounded(a, w), want) << a;
+            doubtful_steps += doubtful(static_cast<double>(a) * w.hi);
+        }
+    }
+    // Shares of the search lie far below 1: the same significands lower down.
+    std::mt19937_64 gen(11);
+    for (int i = 0; i < 1000000; ++i) {
+        const float a = random_float(gen, -30, 1);
+        for (const Extended w : {rank1_weight, rank2_weight}) {
+            ASSERT_EQ(mul_rounded(a, w), x87::mul_rounded(a, as_x87(w))) << a;
+        }
+    }
+    RecordProperty("doubtful", static_cast<int>(doubtful_steps));
+}
+
+// A quotient by a count of cells, for every significand and count.
+TEST_F(X87, QuotientsByEveryCountForEverySignificand) {
+    for (std::uint32_t m = 0; m < (1u << 23); ++m) {
+        const float a = std::bit_cast<float>((127u << 23) | m);
+        for (int n = 1; n <= 16; ++n) ASSERT_EQ(div_rounded(a, n), x87::div_rounded(a, n)) << a;
+    }
+    // Zero, subnormal quotients and the largest floats.
+    for (const float a :
+         {0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+          3.0e-38f, 1.0e-44f, std::numeric_limits<float>::max()}) {
+        for (int n = 1; n <= 16; ++n) ASSERT_EQ(div_rounded(a, n), x87::div_rounded(a, n)) << a;
+    }
+}
+
+// sum + v * w, and sum + an 80-bit value, for random operands and for operands steered so that
+// the exact result falls within a few units of 2^-64 of it from a float midpoint.
+struct SumCases {
+    std::mt19937_64 gen{12};
+
+    // A sum whose result with the addend lies next to a float midpoint: the midpoint beside the
+    // rounded result less the addend, rounded, and moved by a few of its own units.
+    float steered_sum(long double addend) {
+        const float start = random_float(gen, -30, 30);
+        const float r = static_cast<float>(start + addend);
+        const float next = std::nextafter(r, (gen() & 1) != 0 ? 0.0f : HUGE_VALF);
+        const long double midpoint = (static_cast<long double>(r) + next) / 2;
+        float s = static_cast<float>(midpoint - addend);
+        for (int k = static_cast<int>(gen() % 5) - 2; k != 0; k += k > 0 ? -1 : 1) {
+            s = std::nextafter(s, k > 0 ? HUGE_VALF : -HUGE_VALF);
+        }
+        return s < 0 ? -s : s;
+    }
+
+    // A v whose product with the weight is close to a short binary number: v a multiple of 10.
+    float structured_v() {
+        const auto j = static_cast<float>(1 + gen() % 1677000);
+        return std::ldexp(j * 10.0f, static_cast<int>(gen() % 40) - 20);
+    }
+};
+
+TEST_F(X87, SumsOfProductsAgreeOnRandomAndSteeredOperands) {
+    SumCases c;
+    std::int64_t cases = 0;
+    std::int64_t doubtful_steps = 0;
+    for (int i = 0; i < 3000000; ++i) {
+        const Extended w = (i & 1) != 0 ? rank1_weight : rank2_weight;
+        const long double x87w = as_x87(w);
+        const float v = (i & 2) != 0 ? c.structured_v() : random_float(c.gen, -10, 30);
+        const long double product = static_cast<long double>(v) * x87w;
+        float sum = 0;
+        switch (i % 3) {
+            case 0:
+                sum = random_float(c.gen, -10, 30);
+                break;
+            case 1:
+                sum = c.steered_sum(product);
+                break;
+            default:
+                sum = static_cast<float>(static_cast<std::int64_t>(c.gen() % 100000000) * 4);
+                break;
+        }
+        const float want = x87::add_product_rounded(sum, v, x87w);
+        ASSERT_EQ(add_product_rounded(sum, v, w), want) << sum << " " << v;
+        ASSERT_EQ(exact::add_product_rounded(sum, v, w), want) << sum << " " << v;
+        doubtful_steps += doubtful(static_cast<double>(sum) + static_cast<double>(v) * w.hi);
+        ++cases;
+    }
+    RecordProperty("cases", static_cast<int>(cases));
+    RecordProperty("doubtful", static_cast<int>(doubtful_steps));
+}
+
+TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
+    SumCases c;
+    std::vector<Extended> addends{rating_offset};
+    for (int u = 0; u <= max_leaf_units; ++u) {
+        for (const Extended w : {rank1_weight, rank2_weight}) {
+            const Extended term = extended_product(static_cast<float>(1000 * u), w);
+            ASSERT_EQ(as_x87(term), static_cast<long double>(1000 * u) * as_x87(w)) << u;
+            addends.push_back(term);
+        }
+    }
+    std::int64_t cases = 0;
+    for (int i = 0; i < 2000; ++i) {
+        for (const Extended b : addends) {
+            const long double x87b = as_x87(b);
+            const float sum = (i & 1) != 0 ? c.steered_sum(x87b) : random_float(c.gen, -25, 25);
+            const float want = x87::add_rounded(sum, x87b);
+            ASSERT_EQ(add_rounded(sum, b), want) << sum << " " << static_cast<double>(x87b);
+            ASSERT_EQ(exact::add_rounded(sum, b), want) << sum;
+            ++cases;
+        }
+    }
+    RecordProperty("cases", static_cast<int>(cases));
+}
+
+// The rating offset added to every 7th positive float below 2^-8, where it is not lost in the
+// rounding, and to every 1009th above.
+TEST_F(X87, RatingOffsetForSmallFloats) {
+    const long double offset = as_x87(rating_offset);
+    const std::uint32_t top = std::bit_cast<std::uint32_t>(0x1p-8f);
+    for (std::uint32_t bits = 0; bits < top; bits += 7) {
+        const float v = std::bit_cast<float>(bits);
+        ASSERT_EQ(add_rounded(v, rating_offset), x87::add_rounded(v, offset)) << v;
+    }
+    for (std::uint32_t bits = top; bits < 0x7f800000u; bits += 1009) {
+        const float v = std::bit_cast<float>(bits);
+        ASSERT_EQ(add_rounded(v, rating_offset), x87::add_rounded(v, offset)) << v;
+    }
+}
+
+// Whole ratings: the search as the program runs it against the same search on the x87 unit.
+TEST_F(X87, RatingsOfGameBoardsAreThoseOfTheX87Search) {
+    build_move_tables();
+    build_eval_tables();
+    const Board boards[] = {
+        0x10002,
+        0x3434434334343403,
+        0x107000810373369,
+        0x10000110447b,
+        0x211b123500440009,
+        0x10140026025a027b,
+        0x213c003801160000,
+        0x20121336547b8c,
+        0x38bd951030002101,
+        0x38bd951241000201,
+    };
+    for (const Board b : boards) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            ScoreCache cache;
+            SearchState s{cache};
+            const float v = rate_move(s, move, b);
+            ScoreCache x87_cache;
+            SearchState x{x87_cache};
+            EXPECT_EQ(v, x87_rate_move(x, move, b)) << std::hex << b << " " << move;
+            EXPECT_EQ(s.moves_tried, x.moves_tried);
+            EXPECT_EQ(s.cache_hits, x.cache_hits);
+        }
+    }
+}
+
+#endif
+
+}  // namespace
