@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 turns=${1:-1000}
-lines=$((turns * 11))  # a turn: its line, four grid lines, the scores, four ratings, an empty line
 emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
 for preset in release aarch64; do
@@ -17,10 +16,8 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# The program takes no arguments: its output is cut after the turns, which ends it at its next
-# write.
 first_turns() {
-    { "$@" </dev/null 2>/dev/null || true; } | head -n "$lines" | sed -E 's/in [0-9]+ ms/in # ms/'
+    "$@" --turns "$turns" --no-wait </dev/null | sed -E 's/in [0-9]+ ms/in # ms/'
 }
 
 start=$(date +%s)
@@ -32,8 +29,8 @@ wait
 seconds=$(($(date +%s) - start))
 
 status=0
-if [ "$(wc -l <"$out/x86_64.txt")" -ne "$lines" ]; then
-    echo "cross check: the x86-64 program wrote fewer than $turns turns" >&2
+if ! tail -n 1 "$out/x86_64.txt" | grep -q "^Stopped after $turns turns"; then
+    echo "cross check: the x86-64 program did not play $turns turns" >&2
     status=1
 fi
 if ! cmp -s "$out/x86_64.txt" "$out/aarch64.txt"; then
