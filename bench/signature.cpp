@@ -3,12 +3,15 @@
 // should not alter the search must leave all three unchanged.
 //   signature            the search as the game runs it
 //   signature literal    the literal transcription of the search: the same three figures
+//   signature spread [literal]   the same over the game-spread set (50 Boards of the game)
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 
+#include "bench/game_spread.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/fpu.h"
@@ -35,7 +38,18 @@ const Board boards[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool literal = argc > 1 && std::strcmp(argv[1], "literal") == 0;
+    bool literal = false;
+    std::span<const Board> set = boards;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "literal") == 0) {
+            literal = true;
+        } else if (std::strcmp(argv[i], "spread") == 0) {
+            set = game_spread;
+        } else {
+            std::fprintf(stderr, "usage: signature [spread] [literal]\n");
+            return 2;
+        }
+    }
     init_fpu();
     build_move_tables();
     build_eval_tables();
@@ -43,7 +57,7 @@ int main(int argc, char** argv) {
     std::int64_t moves_tried = 0;
     std::int64_t cache_hits = 0;
     std::uint64_t digest = 0xcbf29ce484222325ULL;
-    for (const Board b : boards) {
+    for (const Board b : set) {
         for (MoveCode move = 0; move < 4; ++move) {
             Rating r;
             if (literal) {
