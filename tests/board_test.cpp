@@ -73,38 +73,18 @@ TEST_F(BoardModel, EveryRowAndColumnMovesLikeTheLine) {
 
 TEST_F(BoardModel, MoveTableEntries) {
     struct Entry {
-        const char* table;
-        const MoveTable& t;
         Line line;
-        std::uint64_t delta;
+        std::uint16_t toward_0, toward_3;
     };
     const Entry entries[] = {
-        {"left", left_delta, 0x0211, 0x0233},
-        {"up", up_delta, 0x0211, 0x0000000200030003},
-        {"right", right_delta, 0x1120, 0x3320},
-        {"down", down_delta, 0x1120, 0x0003000300020000},
-        {"right", right_delta, 0x00FF, 0xFFFF},
-        {"down", down_delta, 0x00FF, 0x000F000F000F000F},
-        {"left", left_delta, 0xFFFF, 0},
-        {"right", right_delta, 0xFFFF, 0},
-        {"up", up_delta, 0xFFFF, 0},
-        {"down", down_delta, 0xFFFF, 0},
-        {"left", left_delta, 0x2121, 0},
-        {"right", right_delta, 0x2121, 0},
-        {"up", up_delta, 0x2121, 0},
-        {"down", down_delta, 0x2121, 0},
+        {0x0211, 0x0233, 0x2011},  // cells 1,1,2,0: 2,2,0,0 towards cell 0, 0,0,2,2 towards 3
+        {0x1120, 0x1102, 0x3320},  // cells 0,2,1,1: 2,2,0,0 and 0,0,2,2
+        {0x00FF, 0, 0xFFFF},       // two 15s never merge
+        {0xFFFF, 0, 0},           {0x2121, 0, 0}, {0, 0, 0},
     };
     for (const Entry& e : entries) {
-        EXPECT_EQ(e.t[e.line], e.delta) << e.table << std::hex << " 0x" << e.line;
-    }
-}
-
-TEST_F(BoardModel, DeltasStayInsideTheirLine) {
-    for (unsigned l = 0; l < 65536; ++l) {
-        ASSERT_EQ(left_delta[l] & ~0xFFFFULL, 0u) << l;
-        ASSERT_EQ(right_delta[l] & ~0xFFFFULL, 0u) << l;
-        ASSERT_EQ(up_delta[l] & ~0x000F000F000F000FULL, 0u) << l;
-        ASSERT_EQ(down_delta[l] & ~0x000F000F000F000FULL, 0u) << l;
+        EXPECT_EQ(line_moves[e.line] & 0xFFFF, e.toward_0) << std::hex << " 0x" << e.line;
+        EXPECT_EQ(line_moves[e.line] >> 16, e.toward_3) << std::hex << " 0x" << e.line;
     }
 }
 
@@ -126,6 +106,12 @@ TEST_F(BoardModel, MovesOfBoards) {
         EXPECT_EQ(apply_move(c.board, move_down), c.down) << std::hex << c.board;
         EXPECT_EQ(apply_move(c.board, move_left), c.left) << std::hex << c.board;
         EXPECT_EQ(apply_move(c.board, move_right), c.right) << std::hex << c.board;
+        Board all[4];
+        apply_all_moves(c.board, all);
+        EXPECT_EQ(all[move_up], c.up) << std::hex << c.board;
+        EXPECT_EQ(all[move_down], c.down) << std::hex << c.board;
+        EXPECT_EQ(all[move_left], c.left) << std::hex << c.board;
+        EXPECT_EQ(all[move_right], c.right) << std::hex << c.board;
     }
 }
 
