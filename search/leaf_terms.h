@@ -14,9 +14,10 @@ constexpr int max_leaf_units = 580;
 
 // A Line with one cell taken out: the other three cells, in order, in 12 bits. The cell taken
 // out is empty, so the cells above it simply move down by one nibble.
+// (BMI2's pext does it in one instruction, but measured only 1.5% fewer instructions in all.)
 constexpr unsigned line_rest(Line l, int cell) {
-    const unsigned below = (1u << (4 * cell)) - 1;
-    return (l & below) | ((l >> 4) & ~below & 0xFFFu);
+    constexpr unsigned below[4] = {0x0, 0xF, 0xFF, 0xFFF};
+    return (l & below[cell]) | ((l >> 4) & ~below[cell]);
 }
 
 struct LeafTables {
@@ -30,8 +31,14 @@ struct LeafTables {
     std::array<std::array<Extended, max_leaf_units + 1>, 2> term;
 };
 
+LeafTables build_leaf_tables();
+
 // Built at the first call, from the heuristic tables and in the calling thread's rounding.
-const LeafTables& leaf_tables();
+// Inline: every leaf chance node asks for the tables, and a call costed 3% of the search.
+inline const LeafTables& leaf_tables() {
+    static const LeafTables tables = build_leaf_tables();
+    return tables;
+}
 
 // A Board's value and its eight lines, so that the value of the Board with one new tile comes
 // from two more table reads: a tile changes only its row and its column.
