@@ -21,25 +21,23 @@ float leaf_spawn_sum(Board board, unsigned empty) {
     return sum;
 }
 
-float spawn_children(SearchState& s, Board board, float probability) {
-    const unsigned empty = empty_mask(board);
-    const int count = cell_count(empty);
-    const float share = div_rounded(probability, count);
-    const float p1 = mul_rounded(share, rank1_weight);
-    const float p2 = mul_rounded(share, rank2_weight);
-    // The children sit at the current depth; p2 <= p1, so a leaf rank-1 child means a leaf
-    // rank-2 child too.
-    const bool deep = s.depth >= depth_bound;
-    const bool leaf1 = deep || p1 < s.prob_floor;
-    const bool leaf2 = deep || p2 < s.prob_floor;
-    if (leaf1) {
-        if (s.memo != nullptr) {
-            if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
-        }
-        const float v = div_rounded(leaf_spawn_sum(board, empty), count);
-        if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
-        return v;
+// Its value depends on the Board alone, so the memo answers most of them: ask it before
+// anything else is worked out.
+inline float leaf_spawn(SearchState& s, Board board) {
+    if (s.memo != nullptr) {
+        if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
+    const unsigned empty = empty_mask(board);
+    const float v = div_rounded(leaf_spawn_sum(board, empty), cell_count(empty));
+    if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
+    return v;
+}
+
+// A spawn node with at least one expanded child: kept out of line, so that the far more
+// frequent leaf spawn nodes are worked out in their parent's frame.
+[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, unsigned empty, int count,
+                                     float p1, float p2) {
+    const bool leaf2 = p2 < s.prob_floor;
     if (s.depth < cache_depth_bound) {
         // The children look themselves up in the cache first: start those reads together.
         for (unsigned e = empty; e != 0; e &= e - 1) {
@@ -63,6 +61,19 @@ float spawn_children(SearchState& s, Board board, float probability) {
         }
     }
     return div_rounded(sum, count);
+}
+
+inline float spawn_children(SearchState& s, Board board, float probability) {
+    // The children sit at the current depth: past the bound they are all leaves.
+    if (s.depth >= depth_bound) return leaf_spawn(s, board);
+    const unsigned empty = empty_mask(board);
+    const int count = cell_count(empty);
+    const float share = div_rounded(probability, count);
+    const float p1 = mul_rounded(share, rank1_weight);
+    const float p2 = mul_rounded(share, rank2_weight);
+    // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
+    if (p1 < s.prob_floor) return leaf_spawn(s, board);
+    return expand_spawn(s, board, empty, count, p1, p2);
 }
 
 float expand_player(SearchState& s, Board board, float probability) {
