@@ -10,11 +10,11 @@ namespace {
 float expand_player(SearchState& s, Board board, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
-float leaf_spawn_sum(Board board, unsigned empty) {
+float leaf_spawn_sum(Board board, std::uint64_t empty) {
     const LeafBase base(leaf_tables(), board);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
-        const int i = __builtin_ctz(empty);
+        const int i = __builtin_ctzll(empty) >> 2;
         sum = add_rounded(sum, base.term(i, 1));
         sum = add_rounded(sum, base.term(i, 2));
     }
@@ -27,36 +27,36 @@ inline float leaf_spawn(SearchState& s, Board board) {
     if (s.memo != nullptr) {
         if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
-    const unsigned empty = empty_mask(board);
-    const float v = div_rounded(leaf_spawn_sum(board, empty), cell_count(empty));
+    const std::uint64_t empty = empty_nibbles(board);
+    const float v = div_rounded(leaf_spawn_sum(board, empty), nibble_count(empty));
     if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
     return v;
 }
 
 // A spawn node with at least one expanded child: kept out of line, so that the far more
 // frequent leaf spawn nodes are worked out in their parent's frame.
-[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, unsigned empty, int count,
+[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, std::uint64_t empty, int count,
                                      float p1, float p2) {
     const bool leaf2 = p2 < s.prob_floor;
     if (s.depth < cache_depth_bound) {
         // The children look themselves up in the cache first: start those reads together.
-        for (unsigned e = empty; e != 0; e &= e - 1) {
-            const int i = __builtin_ctz(e);
-            s.cache.prefetch(with_rank(board, i, 1));
-            if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
+        for (std::uint64_t e = empty; e != 0; e &= e - 1) {
+            const Board tile = e & -e;
+            s.cache.prefetch(board | tile);
+            if (!leaf2) s.cache.prefetch(board | tile << 1);
         }
     }
     // The line values serve only the rank-2 leaves.
     const LeafBase base = leaf2 ? LeafBase(leaf_tables(), board) : LeafBase{};
     float sum = 0.0f;
-    for (unsigned e = empty; e != 0; e &= e - 1) {
-        const int i = __builtin_ctz(e);
-        const float v = expand_player(s, with_rank(board, i, 1), p1);
+    for (std::uint64_t e = empty; e != 0; e &= e - 1) {
+        const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
+        const float v = expand_player(s, board | tile, p1);
         sum = add_product_rounded(sum, v, rank1_weight);
         if (leaf2) {
-            sum = add_rounded(sum, base.term(i, 2));
+            sum = add_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
-            const float v2 = expand_player(s, with_rank(board, i, 2), p2);
+            const float v2 = expand_player(s, board | tile << 1, p2);
             sum = add_product_rounded(sum, v2, rank2_weight);
         }
     }
@@ -66,8 +66,8 @@ inline float leaf_spawn(SearchState& s, Board board) {
 inline float spawn_children(SearchState& s, Board board, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
     if (s.depth >= depth_bound) return leaf_spawn(s, board);
-    const unsigned empty = empty_mask(board);
-    const int count = cell_count(empty);
+    const std::uint64_t empty = empty_nibbles(board);
+    const int count = nibble_count(empty);
     const float share = div_rounded(probability, count);
     const float p1 = mul_rounded(share, rank1_weight);
     const float p2 = mul_rounded(share, rank2_weight);

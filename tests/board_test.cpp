@@ -157,9 +157,20 @@ TEST(BoardCells, EmptyCellCountMatchesCellByCell) {
             if ((x >> (60 - k)) & (x >> k) & 1) b &= ~(0xFULL << (4 * k));
         }
         int empty = 0;
-        for (int k = 0; k < 16; ++k) empty += rank_at(b, k) == 0;
+        std::uint64_t nibbles = 0;
+        for (int k = 0; k < 16; ++k) {
+            empty += rank_at(b, k) == 0;
+            if (rank_at(b, k) == 0) nibbles |= std::uint64_t{1} << (4 * k);
+        }
         ASSERT_EQ(empty_cell_count(b), empty) << std::hex << b;
+        ASSERT_EQ(empty_nibbles(b), nibbles) << std::hex << b;
+        ASSERT_EQ(nibble_count(nibbles), empty) << std::hex << b;
     }
+    // The extremes of the multiplication: every cell empty, only cell 0, only cell 15.
+    EXPECT_EQ(nibble_count(empty_nibbles(0)), 16);
+    EXPECT_EQ(nibble_count(empty_nibbles(0xFFFFFFFFFFFFFFF0ULL)), 1);
+    EXPECT_EQ(nibble_count(empty_nibbles(0x0FFFFFFFFFFFFFFFULL)), 1);
+    EXPECT_EQ(nibble_count(empty_nibbles(1)), 15);
 }
 
 TEST(BoardView, ShowBoardWritesFourFixedWidthLines) {
