@@ -10,8 +10,8 @@ namespace {
 float expand_player(SearchState& s, Board board, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
-float leaf_spawn_sum(Board board, std::uint64_t empty) {
-    const LeafBase base(leaf_tables(), board);
+float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty) {
+    const LeafBase base(tables, board);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
         const int i = __builtin_ctzll(empty) >> 2;
@@ -28,7 +28,7 @@ inline float leaf_spawn(SearchState& s, Board board) {
         if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
     const std::uint64_t empty = empty_nibbles(board);
-    const float v = div_rounded(leaf_spawn_sum(board, empty), nibble_count(empty));
+    const float v = div_rounded(leaf_spawn_sum(*s.leaves, board, empty), nibble_count(empty));
     if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
     return v;
 }
@@ -47,7 +47,7 @@ inline float leaf_spawn(SearchState& s, Board board) {
         }
     }
     // The line values serve only the rank-2 leaves.
-    const LeafBase base = leaf2 ? LeafBase(leaf_tables(), board) : LeafBase{};
+    const LeafBase base = leaf2 ? LeafBase(*s.leaves, board) : LeafBase{};
     float sum = 0.0f;
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2

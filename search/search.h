@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "search/leaf_terms.h"
 #include "search/score_cache.h"
 #include "search/search_memo.h"
 
@@ -13,7 +14,8 @@ struct SearchState {
     std::int32_t depth = 0;  // player nodes being expanded on the current path
     std::int32_t cache_hits = 0;
     std::int32_t moves_tried = 0;
-    SearchMemo* memo = nullptr;  // optional; kept by its owner across ratings
+    SearchMemo* memo = nullptr;                 // optional; kept by its owner across ratings
+    const LeafTables* leaves = &leaf_tables();  // fetched once, not at every leaf node
 };
 
 // The expected heuristic value after the move, or exactly 0 when the move changes nothing.
