@@ -3,6 +3,8 @@
 #include "board/eval.h"
 #include "search/constants.h"
 
+namespace {
+
 LeafTables build_leaf_tables() {
     LeafTables t;
     for (unsigned l = 0; l < 65536; ++l) {
@@ -25,4 +27,11 @@ LeafTables build_leaf_tables() {
         t.term[1][u] = Extended(value) * rank2_weight;
     }
     return t;
+}
+
+}  // namespace
+
+const LeafTables& leaf_tables() {
+    static const LeafTables tables = build_leaf_tables();
+    return tables;
 }

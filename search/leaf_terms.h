@@ -31,14 +31,8 @@ struct LeafTables {
     std::array<std::array<Extended, max_leaf_units + 1>, 2> term;
 };
 
-LeafTables build_leaf_tables();
-
 // Built at the first call, from the heuristic tables and in the calling thread's rounding.
-// Inline: every leaf chance node asks for the tables, and a call costed 3% of the search.
-inline const LeafTables& leaf_tables() {
-    static const LeafTables tables = build_leaf_tables();
-    return tables;
-}
+const LeafTables& leaf_tables();
 
 // A Board's value and its eight lines, so that the value of the Board with one new tile comes
 // from two more table reads: a tile changes only its row and its column.
