@@ -30,9 +30,9 @@ class PureMemo {
         float value = 0;
     };
 
+    // The top bits of the product depend on every bit of the Board: they index the table.
     std::size_t slot_of(Board b) const {
-        const std::uint64_t h = (b ^ (b >> 29)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<std::size_t>(h >> shift_);
+        return static_cast<std::size_t>((b * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
 
     int shift_;
@@ -64,7 +64,7 @@ class ProbabilityMemo {
   private:
     std::size_t slot_of(Board b, float probability) const {
         const std::uint64_t h =
-            (b ^ (b >> 29) ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
+            (b ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
             0x9E3779B97F4A7C15ULL;
         return static_cast<std::size_t>(h >> shift_);
     }
