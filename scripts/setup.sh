@@ -8,6 +8,8 @@ command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# The search benchmark also measures the cache against Abseil's flat_hash_map.
+[ -f /usr/include/absl/container/flat_hash_map.h ] || need+=(libabsl-dev)
 # The locale tests build a German locale from its source with localedef.
 [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
 
