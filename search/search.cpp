@@ -63,17 +63,25 @@ inline float leaf_spawn(SearchState& s, Board board) {
     return div_rounded(sum, count);
 }
 
+inline ShareMemo::Shares child_shares(SearchState& s, float probability, int count) {
+    if (s.memo != nullptr) {
+        if (const ShareMemo::Shares* p = s.memo->shares.find(probability, count)) return *p;
+    }
+    const float share = div_rounded(probability, count);
+    const ShareMemo::Shares p{mul_rounded(share, rank1_weight), mul_rounded(share, rank2_weight)};
+    if (s.memo != nullptr) s.memo->shares.put(probability, count, p);
+    return p;
+}
+
 inline float spawn_children(SearchState& s, Board board, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
     if (s.depth >= depth_bound) return leaf_spawn(s, board);
     const std::uint64_t empty = empty_nibbles(board);
     const int count = nibble_count(empty);
-    const float share = div_rounded(probability, count);
-    const float p1 = mul_rounded(share, rank1_weight);
-    const float p2 = mul_rounded(share, rank2_weight);
+    const ShareMemo::Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
-    if (p1 < s.prob_floor) return leaf_spawn(s, board);
-    return expand_spawn(s, board, empty, count, p1, p2);
+    if (p.p1 < s.prob_floor) return leaf_spawn(s, board);
+    return expand_spawn(s, board, empty, count, p.p1, p.p2);
 }
 
 float expand_player(SearchState& s, Board board, float probability) {
