@@ -114,6 +114,15 @@ float expand_player(SearchState& s, Board board, float probability) {
         // memory reads of all four at once.
         for (const Board m : moved) s.memo->leaf_spawn.prefetch(m);
     }
+    if (s.depth + 1 < cache_depth_bound) {
+        // The first children of each chance node below look themselves up in the cache at
+        // once: start those reads now, the others are started by the chance node itself.
+        for (const Board m : moved) {
+            const Board tile = empty_nibbles(m) & -empty_nibbles(m);
+            s.cache.prefetch(m | tile);
+            s.cache.prefetch(m | tile << 1);
+        }
+    }
     float best = 0.0f;
     ++s.depth;
     for (MoveCode code = 0; code < 4; ++code) {
