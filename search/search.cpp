@@ -63,6 +63,7 @@ inline float leaf_spawn(SearchState& s, Board board) {
     return div_rounded(sum, count);
 }
 
+// The probabilities of a chance node's children, from the memo when it has them.
 inline ShareMemo::Shares child_shares(SearchState& s, float probability, int count) {
     if (s.memo != nullptr) {
         if (const ShareMemo::Shares* p = s.memo->shares.find(probability, count)) return *p;
