@@ -126,8 +126,9 @@ float expand_player(SearchState& s, Board board, float probability) {
     }
     float best = 0.0f;
     ++s.depth;
+    // Every move counts as tried, whether it changes the Board or not.
+    s.moves_tried += 4;
     for (MoveCode code = 0; code < 4; ++code) {
-        ++s.moves_tried;
         if (moved[code] != board) {
             const float v = spawn_children(s, moved[code], probability);
             if (v > best) best = v;
