@@ -1,16 +1,27 @@
 // Moves tried per second of the search against its literal transcription, on fixed Boards:
-// the opening and crowded Boards of the tests, and Boards of the game at several stages; on
-// x86-64 also the same search on the x87 unit's arithmetic (the _x87 rows).
+// the opening and crowded Boards of the tests, Boards of the game at several stages, and the
+// game-spread set (50 Boards of the whole game, all four moves each); on x86-64 also the same
+// search on the x87 unit's arithmetic (the _x87 rows). Also the cost of the ScoreCache against
+// other hash maps on the cache's own stream of look-ups and stores.
 #include <benchmark/benchmark.h>
 
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#ifdef TILEMIND_WITH_ABSL
+#include <absl/container/flat_hash_map.h>
+#endif
+
+#include "bench/game_spread.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/fpu.h"
+#include "search/constants.h"
 #include "search/reference_search.h"
 #include "search/search.h"
+#include "search/searcher.h"
 
 // The search compiled with the x87 unit's arithmetic (library tilemind_search_x87).
 float x87_rate_move(SearchState& state, MoveCode move, Board board);
@@ -77,10 +88,11 @@ const Board game_turns[2][6] = {
      0x38bd951231003200, 0x38bd951241000201},
 };
 
-void BM_turns_literal(benchmark::State& st) {
+// The literal search over the Boards, all four moves each, with a fresh map per rating.
+void literal_over(benchmark::State& st, std::span<const Board> boards) {
     std::int64_t moves = 0;
     for (auto _ : st) {
-        for (const Board b : game_turns[st.range(0)]) {
+        for (const Board b : boards) {
             for (MoveCode m = 0; m < 4; ++m) {
                 std::unordered_map<Board, float> cache;
                 ReferenceState s{cache};
@@ -90,6 +102,10 @@ void BM_turns_literal(benchmark::State& st) {
         }
     }
     report(st, moves);
+}
+
+void BM_turns_literal(benchmark::State& st) {
+    literal_over(st, game_turns[st.range(0)]);
 }
 
 template <RateMove rate>
@@ -112,6 +128,142 @@ void BM_turns_search(benchmark::State& st) {
     }
     report(st, moves);
 }
+
+// The game-spread set: every Board rated for all four moves, the literal search with a fresh
+// map per rating, the search with one Searcher carried across all 200 ratings as in the game.
+void BM_spread_literal(benchmark::State& st) {
+    literal_over(st, game_spread);
+}
+
+void BM_spread_search(benchmark::State& st) {
+    std::int64_t moves = 0;
+    std::int64_t hits = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto searcher = std::make_unique<Searcher>();
+        st.ResumeTiming();
+        for (const Board b : game_spread) {
+            for (MoveCode m = 0; m < 4; ++m) {
+                const Rating r = rate_move_timed(*searcher, m, b);
+                benchmark::DoNotOptimize(r.value);
+                moves += r.moves_tried;
+                hits += r.cache_hits;
+            }
+        }
+    }
+    report(st, moves);
+    st.counters["hits"] = benchmark::Counter(static_cast<double>(hits) / st.iterations());
+}
+
+BENCHMARK(BM_spread_literal)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_spread_search)->Iterations(3)->Unit(benchmark::kSecond);
+
+// The cache's own work, apart from the search: the look-ups and stores that the ratings of the
+// game-spread set make, in their order, recorded once and replayed against each map. Which
+// look-ups hit depends only on the Boards met, never on the values, so a walk down to the
+// cache's depths gives the stream.
+struct CacheOp {
+    Board key;
+    bool store;
+};
+
+using CacheStream = std::vector<CacheOp>;
+
+struct StreamRecorder {
+    CacheStream ops;
+    std::unordered_set<Board> seen;
+
+    void player(Board b, float probability, int depth) {
+        if (depth >= cache_depth_bound || probability < min_probability) return;
+        ops.push_back({b, false});
+        if (!seen.insert(b).second) return;
+        for (MoveCode code = 0; code < 4; ++code) {
+            const Board moved = apply_move(b, code);
+            if (moved != b) spawn(moved, probability, depth + 1);
+        }
+        ops.push_back({b, true});
+    }
+
+    void spawn(Board b, float probability, int depth) {
+        const float share = div_rounded(probability, empty_cell_count(b));
+        const float p1 = mul_rounded(share, rank1_weight);
+        const float p2 = mul_rounded(share, rank2_weight);
+        for (int i = 0; i < 16; ++i) {
+            if (rank_at(b, i) != 0) continue;
+            player(with_rank(b, i, 1), p1, depth);
+            player(with_rank(b, i, 2), p2, depth);
+        }
+    }
+};
+
+const std::vector<CacheStream>& cache_streams() {
+    static const std::vector<CacheStream> streams = [] {
+        std::vector<CacheStream> all;
+        for (const Board b : game_spread) {
+            for (MoveCode m = 0; m < 4; ++m) {
+                const Board moved = apply_move(b, m);
+                if (moved == b) continue;
+                StreamRecorder r;
+                r.spawn(moved, 1.0f, 0);
+                all.push_back(std::move(r.ops));
+            }
+        }
+        return all;
+    }();
+    return streams;
+}
+
+// The maps behind one interface: empty it, look up, store.
+struct OwnCache {
+    ScoreCache map;
+    void clear() { map.clear(); }
+    bool find(Board b) const { return map.find(b) != nullptr; }
+    void put(Board b, float v) { map.put(b, v); }
+};
+
+template <typename Map>
+struct StandardCache {
+    Map map;
+    void clear() { map.clear(); }
+    bool find(Board b) const { return map.find(b) != map.end(); }
+    void put(Board b, float v) { map[b] = v; }
+};
+
+template <typename Cache>
+void BM_cache(benchmark::State& st) {
+    const std::vector<CacheStream>& streams = cache_streams();
+    Cache cache;
+    std::int64_t ops = 0;
+    std::int64_t hits = 0;
+    for (auto _ : st) {
+        for (const CacheStream& stream : streams) {
+            cache.clear();
+            float v = 0;
+            for (const CacheOp& op : stream) {
+                if (op.store) {
+                    cache.put(op.key, v += 1.0f);
+                } else {
+                    hits += cache.find(op.key) ? 1 : 0;
+                }
+            }
+            ops += static_cast<std::int64_t>(stream.size());
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    st.counters["ops/s"] =
+        benchmark::Counter(static_cast<double>(ops), benchmark::Counter::kIsRate);
+    st.counters["hits"] = benchmark::Counter(static_cast<double>(hits) / st.iterations());
+}
+
+BENCHMARK(BM_cache<OwnCache>)->Name("BM_cache/ScoreCache")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cache<StandardCache<std::unordered_map<Board, float>>>)
+    ->Name("BM_cache/std::unordered_map")
+    ->Unit(benchmark::kMillisecond);
+#ifdef TILEMIND_WITH_ABSL
+BENCHMARK(BM_cache<StandardCache<absl::flat_hash_map<Board, float>>>)
+    ->Name("BM_cache/absl::flat_hash_map")
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_turns_literal)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_turns_search<rate_move>)

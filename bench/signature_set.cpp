@@ -26,7 +26,7 @@ const Board boards[] = {
 
 // Every Board, every move, in order: `rate` gives the rating and its counters.
 template <typename Rate>
-SearchSignature signature_of(Rate rate) {
+SearchSignature signature_of(std::span<const Board> boards, Rate rate) {
     SearchSignature s{0, 0, 0xcbf29ce484222325ULL};
     for (const Board b : boards) {
         for (MoveCode move = 0; move < 4; ++move) {
@@ -41,13 +41,18 @@ SearchSignature signature_of(Rate rate) {
 
 }  // namespace
 
-SearchSignature search_signature() {
-    Searcher searcher;
-    return signature_of([&](MoveCode move, Board b) { return rate_move_timed(searcher, move, b); });
+std::span<const Board> signature_boards() {
+    return boards;
 }
 
-SearchSignature literal_signature() {
-    return signature_of([](MoveCode move, Board b) {
+SearchSignature search_signature(std::span<const Board> set) {
+    Searcher searcher;
+    return signature_of(set,
+                        [&](MoveCode move, Board b) { return rate_move_timed(searcher, move, b); });
+}
+
+SearchSignature literal_signature(std::span<const Board> set) {
+    return signature_of(set, [](MoveCode move, Board b) {
         std::unordered_map<Board, float> cache;
         ReferenceState s{cache};
         Rating r;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "board/board.h"
 
 struct SearchSignature {
     std::int64_t moves_tried = 0;
@@ -12,11 +15,14 @@ struct SearchSignature {
     std::uint64_t digest = 0;
 };
 
+// The fixed Boards of the signature.
+std::span<const Board> signature_boards();
+
 // The search as the game runs it: one searcher keeps its memory from rating to rating.
-SearchSignature search_signature();
+SearchSignature search_signature(std::span<const Board> boards = signature_boards());
 
 // The literal transcription of the search, a fresh map for every rating.
-SearchSignature literal_signature();
+SearchSignature literal_signature(std::span<const Board> boards = signature_boards());
 
 // "moves tried N  cache hits N  ratings digest 16 hex digits"
 std::string signature_text(const SearchSignature& s);

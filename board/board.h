@@ -49,12 +49,25 @@ constexpr Board transpose(Board b) {
            ((a & 0x00000000FF00FF00ULL) << 24);
 }
 
-// Bit i of the result is set when cell i is empty.
-constexpr unsigned empty_mask(Board b) {
+// Bit 4k of the result is set when cell k is empty: its lowest set bit, or twice it, is a new
+// tile of rank 1, or 2, in the first empty cell.
+constexpr std::uint64_t empty_nibbles(Board b) {
     // Fold each nibble onto its low bit: a nibble is empty exactly when its bit 0 ends up 0.
     std::uint64_t x = b | (b >> 1);
     x |= x >> 2;
-    x = ~x & 0x1111111111111111ULL;
+    return ~x & 0x1111111111111111ULL;
+}
+
+// The bits of empty_nibbles added up by one multiplication: cells 1 to 15 land in the top
+// nibble (at most 15, so no carry leaves it) and cell 0 is added on its own.
+constexpr int nibble_count(std::uint64_t nibbles) {
+    return static_cast<int>(((nibbles >> 4) * 0x1111111111111111ULL) >> 60) +
+           static_cast<int>(nibbles & 1);
+}
+
+// Bit i of the result is set when cell i is empty.
+constexpr unsigned empty_mask(Board b) {
+    std::uint64_t x = empty_nibbles(b);
     // Gather bit 4k to bit k.
     x = (x | (x >> 3)) & 0x0303030303030303ULL;
     x = (x | (x >> 6)) & 0x000F000F000F000FULL;

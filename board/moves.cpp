@@ -1,6 +1,6 @@
 #include "board/moves.h"
 
-MoveTable left_delta, right_delta, up_delta, down_delta;
+MoveTable line_moves;
 
 Line slide_line(Line l) {
     int a[4];
@@ -26,15 +26,12 @@ Line slide_line(Line l) {
 }
 
 void build_move_tables() {
-    // mirror_line is its own inverse, so every entry of every table is written exactly once.
+    // Sliding towards cell 3 is sliding the mirrored Line towards cell 0, mirrored back.
     for (unsigned i = 0; i < 65536; ++i) {
         const Line l = static_cast<Line>(i);
-        const Line s = slide_line(l);
         const Line m = mirror_line(l);
-        const Line ms = mirror_line(s);
-        left_delta[l] = static_cast<std::uint64_t>(l ^ s);
-        right_delta[m] = static_cast<std::uint64_t>(m ^ ms);
-        up_delta[l] = spread_column(l) ^ spread_column(s);
-        down_delta[m] = spread_column(m) ^ spread_column(ms);
+        const std::uint32_t toward_0 = l ^ slide_line(l);
+        const std::uint32_t toward_3 = l ^ mirror_line(slide_line(m));
+        line_moves[l] = toward_0 | (toward_3 << 16);
     }
 }

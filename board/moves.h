@@ -6,57 +6,57 @@
 
 #include "board/board.h"
 
-// Entry L of a table is the XOR of Line L and its result after the move: XOR-ing it in at the
-// place the Line came from performs the move on that Line only. The column tables hold their
-// deltas already spread into the place of column 0.
-using MoveTable = std::array<std::uint64_t, 65536>;
-extern MoveTable left_delta, right_delta, up_delta, down_delta;
-static_assert(sizeof(MoveTable) * 4 == 2 * 1024 * 1024);
+// One table serves all four moves: entry L holds, in its low 16 bits, the XOR of Line L and its
+// result slid towards cell 0 (left for a row, up for a column), and in its high 16 bits the
+// same towards cell 3 (right, down). XOR-ing a delta in at the place the Line came from
+// performs the move on that Line only; columns are moved as the rows of the transposed Board.
+// 256 KiB: four tables of Board-wide deltas took 2 MiB.
+using MoveTable = std::array<std::uint32_t, 65536>;
+extern MoveTable line_moves;
 
 Line slide_line(Line l);
 
-// Fills the four tables; called once at start-up, before any move.
+// Fills the table; called once at start-up, before any move.
 void build_move_tables();
 
-inline Board move_rows(Board b, const MoveTable& t) {
-    Board r = b;
-    for (int i = 0; i < 4; ++i) r ^= t[row_line(b, i)] << (16 * i);
-    return r;
-}
-
-inline Board move_columns(Board b, const MoveTable& t) {
-    Board r = b;
-    for (int c = 0; c < 4; ++c) r ^= t[column_line(b, c)] << (4 * c);
-    return r;
-}
-
-// The four moves at once, in code order: each Line is extracted once for two directions.
-inline void apply_all_moves(Board b, Board (&out)[4]) {
-    Board up = b, down = b, left = b, right = b;
+// The four rows of b, each moved towards cell 0 (toward_3 false) or cell 3: the XOR delta.
+inline Board row_deltas(Board b, bool toward_3) {
+    Board d = 0;
     for (int i = 0; i < 4; ++i) {
-        const Line col = column_line(b, i);
-        up ^= up_delta[col] << (4 * i);
-        down ^= down_delta[col] << (4 * i);
-        const Line row = row_line(b, i);
-        left ^= left_delta[row] << (16 * i);
-        right ^= right_delta[row] << (16 * i);
+        const std::uint32_t e = line_moves[row_line(b, i)];
+        d |= Board{toward_3 ? e >> 16 : e & 0xFFFF} << (16 * i);
     }
-    out[move_up] = up;
-    out[move_down] = down;
-    out[move_left] = left;
-    out[move_right] = right;
+    return d;
+}
+
+// The four moves at once, in code order: each Line is read once for two directions.
+inline void apply_all_moves(Board b, Board (&out)[4]) {
+    const Board t = transpose(b);
+    Board left = 0, right = 0, up = 0, down = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t row = line_moves[row_line(b, i)];
+        left |= Board{row & 0xFFFF} << (16 * i);
+        right |= Board{row >> 16} << (16 * i);
+        const std::uint32_t col = line_moves[row_line(t, i)];
+        up |= Board{col & 0xFFFF} << (16 * i);
+        down |= Board{col >> 16} << (16 * i);
+    }
+    out[move_up] = b ^ transpose(up);
+    out[move_down] = b ^ transpose(down);
+    out[move_left] = b ^ left;
+    out[move_right] = b ^ right;
 }
 
 inline Board apply_move(Board b, MoveCode code) {
     switch (code) {
         case move_up:
-            return move_columns(b, up_delta);
+            return b ^ transpose(row_deltas(transpose(b), false));
         case move_down:
-            return move_columns(b, down_delta);
+            return b ^ transpose(row_deltas(transpose(b), true));
         case move_left:
-            return move_rows(b, left_delta);
+            return b ^ row_deltas(b, false);
         case move_right:
-            return move_rows(b, right_delta);
+            return b ^ row_deltas(b, true);
         default:
             return 0;
     }

@@ -13,6 +13,8 @@ command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The search benchmark also measures the cache against Abseil's flat_hash_map.
+[ -f /usr/include/absl/container/flat_hash_map.h ] || need+=(libabsl-dev)
 # The locale tests build a German locale from its source with localedef.
 [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
 # The chart tests parse the picture, render it and read the rendered pixels.

@@ -12,6 +12,17 @@ LeafTables build_leaf_tables() {
     for (unsigned l = 0; l < 65536; ++l) {
         t.line_units[l] = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
     }
+    for (int cell = 0; cell < 4; ++cell) {
+        for (unsigned rest = 0; rest < 4096; ++rest) {
+            // The Line with cell `cell` empty and the others from rest.
+            const unsigned below = (1u << (4 * cell)) - 1;
+            const Line l = static_cast<Line>((rest & below) | ((rest & ~below) << 4));
+            for (int rank = 1; rank <= 2; ++rank) {
+                const int gain = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
+                t.tile_units[cell][rest][rank - 1] = static_cast<std::int8_t>(gain);
+            }
+        }
+    }
     for (int u = 0; u <= max_leaf_units; ++u) {
         const float value = static_cast<float>(1000 * u);
         t.term[0][u] = extended_product(value, rank1_weight);

@@ -15,8 +15,20 @@ inline namespace TILEMIND_ARITH_NS {
 // so a leaf's value is one of 581 numbers of thousands.
 constexpr int max_leaf_units = 580;
 
+// A Line with one cell taken out: the other three cells, in order, in 12 bits. The cell taken
+// out is empty, so the cells above it simply move down by one nibble.
+// (BMI2's pext does it in one instruction, but measured only 1.5% fewer instructions in all.)
+constexpr unsigned line_rest(Line l, int cell) {
+    constexpr unsigned below[4] = {0x0, 0xF, 0xFF, 0xFFF};
+    return (l & below[cell]) | ((l >> 4) & ~below[cell]);
+}
+
 struct LeafTables {
     std::array<std::uint16_t, 65536> line_units;  // heur_line_table in thousands
+    // tile_units[cell][rest][rank - 1]: how many thousands a Line's value gains when a tile of
+    // the rank fills its empty cell, the Line's other cells being line_rest. 32 KiB, where
+    // reading the two new lines' values would touch a 128 KiB table.
+    std::array<std::array<std::array<std::int8_t, 2>, 4096>, 4> tile_units;
     // term[rank - 1][u]: the leaf value 1000 u times the weight of a new tile of the rank, the
     // 80-bit product that the chance node would form, held exactly.
     std::array<std::array<Extended, max_leaf_units + 1>, 2> term;
@@ -25,14 +37,12 @@ struct LeafTables {
 // Built at the first call, from the heuristic tables and in the calling thread's rounding.
 const LeafTables& leaf_tables();
 
-// The eight line values of a Board, so that the value of the Board with one new tile comes from
-// two more table reads: a tile changes only its row and its column.
+// A Board's value and its eight lines, so that the value of the Board with one new tile comes
+// from two more table reads: a tile changes only its row and its column.
 struct LeafBase {
     const LeafTables* t = nullptr;
     Line rows[4];
     Line cols[4];
-    int row_units[4];
-    int col_units[4];
     int units;
 
     LeafBase() = default;  // for a chance node with no leaf children
@@ -42,19 +52,21 @@ struct LeafBase {
         for (int i = 0; i < 4; ++i) {
             rows[i] = row_line(b, i);
             cols[i] = row_line(columns, i);
-            row_units[i] = t->line_units[rows[i]];
-            col_units[i] = t->line_units[cols[i]];
-            units += row_units[i] + col_units[i];
+            units += t->line_units[rows[i]] + t->line_units[cols[i]];
         }
+    }
+
+    // The row's and the column's gains for a tile in the empty cell, rank 1 then rank 2.
+    const std::array<std::int8_t, 2>& row_gain(int cell) const {
+        return t->tile_units[cell & 3][line_rest(rows[cell >> 2], cell & 3)];
+    }
+    const std::array<std::int8_t, 2>& col_gain(int cell) const {
+        return t->tile_units[cell >> 2][line_rest(cols[cell & 3], cell >> 2)];
     }
 
     // board_heur, in thousands, of the Board with a tile of the rank in the empty cell.
     int with_tile(int cell, int rank) const {
-        const int r = cell >> 2;
-        const int c = cell & 3;
-        const Line row = static_cast<Line>(rows[r] | (rank << (4 * c)));
-        const Line col = static_cast<Line>(cols[c] | (rank << (4 * r)));
-        return units - row_units[r] - col_units[c] + t->line_units[row] + t->line_units[col];
+        return units + row_gain(cell)[rank - 1] + col_gain(cell)[rank - 1];
     }
 
     // The chance node's term for that leaf.

@@ -1,5 +1,7 @@
 #include "search/score_cache.h"
 
+#include <bit>
+
 void ScoreCache::clear() {
     count_ = 0;
     if (++generation_ == 0) {
@@ -13,6 +15,7 @@ void ScoreCache::grow() {
     const std::size_t old_capacity = capacity_;
     std::unique_ptr<Slot[]> old = std::move(slots_);
     capacity_ = old_capacity == 0 ? 4096 : old_capacity * 2;
+    shift_ = 64 - std::countr_zero(capacity_);
     slots_ = std::make_unique<Slot[]>(capacity_);
     const std::uint32_t old_generation = generation_;
     generation_ = 1;

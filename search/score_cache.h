@@ -54,17 +54,16 @@ class ScoreCache {
         std::uint32_t stamp;  // the generation that wrote the slot; other stamps are empty
     };
 
-    // Raw Boards have very regular low bits: mix every bit into the index.
+    // Raw Boards have very regular low bits: the top bits of a product depend on all of them.
     std::size_t slot_of(Board b) const {
-        std::uint64_t h = (b ^ (b >> 31)) * 0xD6E8FEB86659FD93ULL;
-        h ^= h >> 32;
-        return static_cast<std::size_t>(h) & (capacity_ - 1);
+        return static_cast<std::size_t>((b * 0xD6E8FEB86659FD93ULL) >> shift_);
     }
 
     void grow();
 
     std::unique_ptr<Slot[]> slots_;
     std::size_t capacity_ = 0;  // a power of two, or 0
+    int shift_ = 64;            // 64 - log2(capacity_)
     std::size_t count_ = 0;
     std::uint32_t generation_ = 1;
 };

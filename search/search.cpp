@@ -7,62 +7,86 @@
 
 namespace {
 
+const LeafTables& leaves_of(const SearchState& s) {
+    return *static_cast<const LeafTables*>(s.leaves);
+}
+
 float expand_player(SearchState& s, Board board, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
-float leaf_spawn_sum(Board board, unsigned empty) {
-    const LeafBase base(leaf_tables(), board);
+float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty) {
+    const LeafBase base(tables, board);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
-        const int i = __builtin_ctz(empty);
+        const int i = __builtin_ctzll(empty) >> 2;
         sum = add_rounded(sum, base.term(i, 1));
         sum = add_rounded(sum, base.term(i, 2));
     }
     return sum;
 }
 
-float spawn_children(SearchState& s, Board board, float probability) {
-    const unsigned empty = empty_mask(board);
-    const int count = cell_count(empty);
-    const float share = div_rounded(probability, count);
-    const float p1 = mul_rounded(share, rank1_weight);
-    const float p2 = mul_rounded(share, rank2_weight);
-    // The children sit at the current depth; p2 <= p1, so a leaf rank-1 child means a leaf
-    // rank-2 child too.
-    const bool deep = s.depth >= depth_bound;
-    const bool leaf1 = deep || p1 < s.prob_floor;
-    const bool leaf2 = deep || p2 < s.prob_floor;
-    if (leaf1) {
-        if (s.memo != nullptr) {
-            if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
-        }
-        const float v = div_rounded(leaf_spawn_sum(board, empty), count);
-        if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
-        return v;
+// Its value depends on the Board alone, so the memo answers most of them: ask it before
+// anything else is worked out.
+inline float leaf_spawn(SearchState& s, Board board) {
+    if (s.memo != nullptr) {
+        if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
+    const std::uint64_t empty = empty_nibbles(board);
+    const float v = div_rounded(leaf_spawn_sum(leaves_of(s), board, empty), nibble_count(empty));
+    if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
+    return v;
+}
+
+// A spawn node with at least one expanded child: kept out of line, so that the far more
+// frequent leaf spawn nodes are worked out in their parent's frame.
+[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, std::uint64_t empty, int count,
+                                     float p1, float p2) {
+    const bool leaf2 = p2 < s.prob_floor;
     if (s.depth < cache_depth_bound) {
         // The children look themselves up in the cache first: start those reads together.
-        for (unsigned e = empty; e != 0; e &= e - 1) {
-            const int i = __builtin_ctz(e);
-            s.cache.prefetch(with_rank(board, i, 1));
-            if (!leaf2) s.cache.prefetch(with_rank(board, i, 2));
+        for (std::uint64_t e = empty; e != 0; e &= e - 1) {
+            const Board tile = e & -e;
+            s.cache.prefetch(board | tile);
+            if (!leaf2) s.cache.prefetch(board | tile << 1);
         }
     }
     // The line values serve only the rank-2 leaves.
-    const LeafBase base = leaf2 ? LeafBase(leaf_tables(), board) : LeafBase{};
+    const LeafBase base = leaf2 ? LeafBase(leaves_of(s), board) : LeafBase{};
     float sum = 0.0f;
-    for (unsigned e = empty; e != 0; e &= e - 1) {
-        const int i = __builtin_ctz(e);
-        const float v = expand_player(s, with_rank(board, i, 1), p1);
+    for (std::uint64_t e = empty; e != 0; e &= e - 1) {
+        const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
+        const float v = expand_player(s, board | tile, p1);
         sum = add_product_rounded(sum, v, rank1_weight);
         if (leaf2) {
-            sum = add_rounded(sum, base.term(i, 2));
+            sum = add_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
-            const float v2 = expand_player(s, with_rank(board, i, 2), p2);
+            const float v2 = expand_player(s, board | tile << 1, p2);
             sum = add_product_rounded(sum, v2, rank2_weight);
         }
     }
     return div_rounded(sum, count);
+}
+
+// The probabilities of a chance node's children, from the memo when it has them.
+inline ShareMemo::Shares child_shares(SearchState& s, float probability, int count) {
+    if (s.memo != nullptr) {
+        if (const ShareMemo::Shares* p = s.memo->shares.find(probability, count)) return *p;
+    }
+    const float share = div_rounded(probability, count);
+    const ShareMemo::Shares p{mul_rounded(share, rank1_weight), mul_rounded(share, rank2_weight)};
+    if (s.memo != nullptr) s.memo->shares.put(probability, count, p);
+    return p;
+}
+
+inline float spawn_children(SearchState& s, Board board, float probability) {
+    // The children sit at the current depth: past the bound they are all leaves.
+    if (s.depth >= depth_bound) return leaf_spawn(s, board);
+    const std::uint64_t empty = empty_nibbles(board);
+    const int count = nibble_count(empty);
+    const ShareMemo::Shares p = child_shares(s, probability, count);
+    // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
+    if (p.p1 < s.prob_floor) return leaf_spawn(s, board);
+    return expand_spawn(s, board, empty, count, p.p1, p.p2);
 }
 
 float expand_player(SearchState& s, Board board, float probability) {
@@ -100,10 +124,20 @@ float expand_player(SearchState& s, Board board, float probability) {
         // memory reads of all four at once.
         for (const Board m : moved) s.memo->leaf_spawn.prefetch(m);
     }
+    if (s.depth + 1 < cache_depth_bound) {
+        // The first children of each chance node below look themselves up in the cache at
+        // once: start those reads now, the others are started by the chance node itself.
+        for (const Board m : moved) {
+            const Board tile = empty_nibbles(m) & -empty_nibbles(m);
+            s.cache.prefetch(m | tile);
+            s.cache.prefetch(m | tile << 1);
+        }
+    }
     float best = 0.0f;
     ++s.depth;
+    // Every move counts as tried, whether it changes the Board or not.
+    s.moves_tried += 4;
     for (MoveCode code = 0; code < 4; ++code) {
-        ++s.moves_tried;
         if (moved[code] != board) {
             const float v = spawn_children(s, moved[code], probability);
             if (v > best) best = v;
@@ -121,11 +155,13 @@ float expand_player(SearchState& s, Board board, float probability) {
 }  // namespace
 
 float player_node(SearchState& s, Board board, float probability) {
+    s.leaves = &leaf_tables();
     if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
     return expand_player(s, board, probability);
 }
 
 float spawn_node(SearchState& s, Board board, float probability) {
+    s.leaves = &leaf_tables();
     return spawn_children(s, board, probability);
 }
 

@@ -15,6 +15,10 @@ struct SearchState {
     std::int32_t cache_hits = 0;
     std::int32_t moves_tried = 0;
     SearchMemo* memo = nullptr;  // optional; kept by its owner across ratings
+    // The leaf tables of the arithmetic the search is built with (search/leaf_terms.h), set at
+    // every entry point: fetched once, not at every leaf node. Untyped, so that the search built
+    // with another arithmetic beside it (tests, benchmarks) shares this record.
+    const void* leaves = nullptr;
     // Optional; once set, the search gives up by throwing RatingAbandoned.
     const std::atomic<bool>* abandon = nullptr;
 };

@@ -30,9 +30,9 @@ class PureMemo {
         float value = 0;
     };
 
+    // The top bits of the product depend on every bit of the Board: they index the table.
     std::size_t slot_of(Board b) const {
-        const std::uint64_t h = (b ^ (b >> 29)) * 0x9E3779B97F4A7C15ULL;
-        return static_cast<std::size_t>(h >> shift_);
+        return static_cast<std::size_t>((b * 0x9E3779B97F4A7C15ULL) >> shift_);
     }
 
     int shift_;
@@ -64,13 +64,56 @@ class ProbabilityMemo {
   private:
     std::size_t slot_of(Board b, float probability) const {
         const std::uint64_t h =
-            (b ^ (b >> 29) ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
+            (b ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
             0x9E3779B97F4A7C15ULL;
         return static_cast<std::size_t>(h >> shift_);
     }
 
     int shift_;
     std::unique_ptr<Entry[]> slots_;
+};
+
+// The probabilities of a chance node's children, which depend only on the node's probability
+// and its number of empty cells: worked out once, they are read back instead of divided and
+// multiplied again at every chance node.
+class ShareMemo {
+  public:
+    struct Shares {
+        float p1;  // a new tile of rank 1
+        float p2;  // of rank 2
+    };
+
+    explicit ShareMemo(int log2_size)
+        : shift_(64 - log2_size), slots_(std::make_unique<Slot[]>(std::size_t{1} << log2_size)) {}
+
+    const Shares* find(float probability, int count) const {
+        const std::uint64_t k = key(probability, count);
+        const Slot& s = slots_[slot_of(k)];
+        return s.key == k ? &s.shares : nullptr;
+    }
+
+    void put(float probability, int count, Shares shares) {
+        const std::uint64_t k = key(probability, count);
+        slots_[slot_of(k)] = Slot{k, shares};
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t key = ~std::uint64_t{0};  // no probability and count give this key
+        Shares shares{};
+    };
+
+    static std::uint64_t key(float probability, int count) {
+        return (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 8) |
+               static_cast<std::uint8_t>(count);
+    }
+
+    std::size_t slot_of(std::uint64_t k) const {
+        return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift_);
+    }
+
+    int shift_;
+    std::unique_ptr<Slot[]> slots_;
 };
 
 // None of the entries has side effects on the counters or the cache beyond what the search
@@ -84,10 +127,13 @@ class ProbabilityMemo {
 // - below_cache: the value and the moves tried of a player node expanded at the first depth
 //   that does not use the cache. Nothing in its subtree reads or writes the cache, so both
 //   depend only on its Board and its probability (the floor being the same in every rating).
+// - shares: the children's probabilities of a chance node (its parent's probability and its
+//   number of empty cells give them), the same numbers the division and products would give.
 // The tables are small on purpose: an entry is worth keeping only while a probe stays in the
 // core's own cache. Measured, 4096 entries each beat 65536 and more, which miss to memory.
 struct SearchMemo {
     PureMemo leaf_spawn{12};
     PureMemo frontier{12};
     ProbabilityMemo below_cache{12};
+    ShareMemo shares{10};
 };

@@ -73,38 +73,18 @@ TEST_F(BoardModel, EveryRowAndColumnMovesLikeTheLine) {
 
 TEST_F(BoardModel, MoveTableEntries) {
     struct Entry {
-        const char* table;
-        const MoveTable& t;
         Line line;
-        std::uint64_t delta;
+        std::uint16_t toward_0, toward_3;
     };
     const Entry entries[] = {
-        {"left", left_delta, 0x0211, 0x0233},
-        {"up", up_delta, 0x0211, 0x0000000200030003},
-        {"right", right_delta, 0x1120, 0x3320},
-        {"down", down_delta, 0x1120, 0x0003000300020000},
-        {"right", right_delta, 0x00FF, 0xFFFF},
-        {"down", down_delta, 0x00FF, 0x000F000F000F000F},
-        {"left", left_delta, 0xFFFF, 0},
-        {"right", right_delta, 0xFFFF, 0},
-        {"up", up_delta, 0xFFFF, 0},
-        {"down", down_delta, 0xFFFF, 0},
-        {"left", left_delta, 0x2121, 0},
-        {"right", right_delta, 0x2121, 0},
-        {"up", up_delta, 0x2121, 0},
-        {"down", down_delta, 0x2121, 0},
+        {0x0211, 0x0233, 0x2011},  // cells 1,1,2,0: 2,2,0,0 towards cell 0, 0,0,2,2 towards 3
+        {0x1120, 0x1102, 0x3320},  // cells 0,2,1,1: 2,2,0,0 and 0,0,2,2
+        {0x00FF, 0, 0xFFFF},       // two 15s never merge
+        {0xFFFF, 0, 0},           {0x2121, 0, 0}, {0, 0, 0},
     };
     for (const Entry& e : entries) {
-        EXPECT_EQ(e.t[e.line], e.delta) << e.table << std::hex << " 0x" << e.line;
-    }
-}
-
-TEST_F(BoardModel, DeltasStayInsideTheirLine) {
-    for (unsigned l = 0; l < 65536; ++l) {
-        ASSERT_EQ(left_delta[l] & ~0xFFFFULL, 0u) << l;
-        ASSERT_EQ(right_delta[l] & ~0xFFFFULL, 0u) << l;
-        ASSERT_EQ(up_delta[l] & ~0x000F000F000F000FULL, 0u) << l;
-        ASSERT_EQ(down_delta[l] & ~0x000F000F000F000FULL, 0u) << l;
+        EXPECT_EQ(line_moves[e.line] & 0xFFFF, e.toward_0) << std::hex << " 0x" << e.line;
+        EXPECT_EQ(line_moves[e.line] >> 16, e.toward_3) << std::hex << " 0x" << e.line;
     }
 }
 
@@ -126,6 +106,12 @@ TEST_F(BoardModel, MovesOfBoards) {
         EXPECT_EQ(apply_move(c.board, move_down), c.down) << std::hex << c.board;
         EXPECT_EQ(apply_move(c.board, move_left), c.left) << std::hex << c.board;
         EXPECT_EQ(apply_move(c.board, move_right), c.right) << std::hex << c.board;
+        Board all[4];
+        apply_all_moves(c.board, all);
+        EXPECT_EQ(all[move_up], c.up) << std::hex << c.board;
+        EXPECT_EQ(all[move_down], c.down) << std::hex << c.board;
+        EXPECT_EQ(all[move_left], c.left) << std::hex << c.board;
+        EXPECT_EQ(all[move_right], c.right) << std::hex << c.board;
     }
 }
 
@@ -171,9 +157,20 @@ TEST(BoardCells, EmptyCellCountMatchesCellByCell) {
             if ((x >> (60 - k)) & (x >> k) & 1) b &= ~(0xFULL << (4 * k));
         }
         int empty = 0;
-        for (int k = 0; k < 16; ++k) empty += rank_at(b, k) == 0;
+        std::uint64_t nibbles = 0;
+        for (int k = 0; k < 16; ++k) {
+            empty += rank_at(b, k) == 0;
+            if (rank_at(b, k) == 0) nibbles |= std::uint64_t{1} << (4 * k);
+        }
         ASSERT_EQ(empty_cell_count(b), empty) << std::hex << b;
+        ASSERT_EQ(empty_nibbles(b), nibbles) << std::hex << b;
+        ASSERT_EQ(nibble_count(nibbles), empty) << std::hex << b;
     }
+    // The extremes of the multiplication: every cell empty, only cell 0, only cell 15.
+    EXPECT_EQ(nibble_count(empty_nibbles(0)), 16);
+    EXPECT_EQ(nibble_count(empty_nibbles(0xFFFFFFFFFFFFFFF0ULL)), 1);
+    EXPECT_EQ(nibble_count(empty_nibbles(0x0FFFFFFFFFFFFFFFULL)), 1);
+    EXPECT_EQ(nibble_count(empty_nibbles(1)), 15);
 }
 
 TEST(BoardView, ShowBoardWritesFourFixedWidthLines) {

@@ -9,8 +9,8 @@
 
 #include "board/eval.h"
 #include "board/moves.h"
-#include "runtime/fpu.h"
 #include "game/random.h"
+#include "runtime/fpu.h"
 #include "search/choose.h"
 #include "search/reference_search.h"
 
@@ -144,6 +144,19 @@ TEST(ScoreCache, FindsWhatWasPutReplacesAndEmptiesOnClear) {
     cache.put(step, 3.0f);
     EXPECT_EQ(*cache.find(step), 3.0f);
     EXPECT_EQ(cache.find(2 * step), nullptr);
+}
+
+// A probability and count stored must not answer for a neighbour of either.
+TEST(ShareMemo, AnswersOnlyForTheSameProbabilityAndCount) {
+    ShareMemo memo(4);
+    EXPECT_EQ(memo.find(1.0f, 3), nullptr);
+    memo.put(1.0f, 3, {0.3f, 0.03f});
+    ASSERT_NE(memo.find(1.0f, 3), nullptr);
+    EXPECT_EQ(memo.find(1.0f, 3)->p1, 0.3f);
+    EXPECT_EQ(memo.find(1.0f, 3)->p2, 0.03f);
+    EXPECT_EQ(memo.find(1.0f, 4), nullptr);
+    EXPECT_EQ(memo.find(std::nextafter(1.0f, 2.0f), 3), nullptr);
+    EXPECT_EQ(memo.find(0.0f, 0), nullptr);
 }
 
 void expect_same_as_literal(Searcher& searcher, Board board) {
