@@ -11,7 +11,7 @@
 using TilePeek = Board (*)(Board moved, int turns_later);
 
 // How many turns the plan reaches past the current one.
-constexpr int look_ahead_turns = 3;
+constexpr int look_ahead_turns = 2;
 
 // The Boards whose ratings are wanted, the most urgent first: the Board itself; the Boards its
 // moves lead to, the likeliest first; and, level by level, after each of those whose four
