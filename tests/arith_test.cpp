@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 
+#include "bench/signature_set.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/fpu.h"
@@ -266,23 +267,12 @@ TEST_F(X87, RatingOffsetForSmallFloats) {
     }
 }
 
-// Whole ratings: the search as the program runs it against the same search on the x87 unit.
+// Whole ratings: the search as the program runs it against the same search on the x87 unit,
+// over the Boards of the search signature.
 TEST_F(X87, RatingsOfGameBoardsAreThoseOfTheX87Search) {
     build_move_tables();
     build_eval_tables();
-    const Board boards[] = {
-        0x10002,
-        0x3434434334343403,
-        0x107000810373369,
-        0x10000110447b,
-        0x211b123500440009,
-        0x10140026025a027b,
-        0x213c003801160000,
-        0x20121336547b8c,
-        0x38bd951030002101,
-        0x38bd951241000201,
-    };
-    for (const Board b : boards) {
+    for (const Board b : signature_boards()) {
         for (MoveCode move = 0; move < 4; ++move) {
             ScoreCache cache;
             SearchState s{cache};
