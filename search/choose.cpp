@@ -19,9 +19,11 @@ Searcher& main_searcher() {
     return searcher;
 }
 
+unsigned thread_limit = 0;  // 0: not set, the machine decides
+
 // The workers, started at the first rating at once and again when the number of threads
 // changes.
-std::unique_ptr<RatingScheduler> workers;
+std::unique_ptr<RatingScheduler> pool;
 
 // The workers that an address-space limit leaves room for. A worker's stack, memo and cache take
 // a few MiB at most; the rest of the program fits in much less than the base allowed here, and
@@ -36,18 +38,13 @@ unsigned workers_that_fit(unsigned wanted) {
 }
 
 RatingScheduler& scheduler() {
-    if (workers == nullptr || workers->threads() != workers_that_fit(search_threads())) {
-        workers.reset();
-        workers = std::make_unique<RatingScheduler>(workers_that_fit(search_threads()));
+    const unsigned wanted = workers_that_fit(search_threads());
+    if (pool == nullptr || pool->threads() != wanted) {
+        pool.reset();  // its workers end before the new ones start
+        pool = std::make_unique<RatingScheduler>(wanted);
     }
-    return *workers;
+    return *pool;
 }
-
-}  // namespace
-
-namespace {
-
-unsigned thread_limit = 0;  // 0: not set, the machine decides
 
 }  // namespace
 
