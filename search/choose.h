@@ -35,7 +35,7 @@ bool rate_at_once();
 float rate_move_reported(MoveCode move, Board board);
 
 // The chooser of the game: the grid, both scores, the four report lines, the best move. The
-// ratings run at the same time, on up to four workers, when more than one search thread is
+// ratings run at the same time on the workers, one per search thread, when more than one is
 // allowed.
 std::int32_t choose_move(Board board);
 
