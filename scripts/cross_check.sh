@@ -2,7 +2,7 @@
 # The aarch64 cross build, run under qemu-user, against the x86-64 Release build: the first
 # turns of the game (the trace with the milliseconds masked) and the search signature must be
 # identical.
-#   scripts/cross_check.sh [TURNS]    TURNS defaults to 1000, about two minutes under qemu
+#   scripts/cross_check.sh [TURNS]    TURNS defaults to 1000, about a minute under qemu
 set -euo pipefail
 cd "$(dirname "$0")/.."
 turns=${1:-1000}
