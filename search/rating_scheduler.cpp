@@ -50,14 +50,15 @@ void RatingScheduler::plan(std::span<const Board> boards) {
                 continue;
             }
             for (MoveCode move = 0; move < 4; ++move) {
-                Job* j = find(b, move);
+                const Job* j = find(b, move);
                 planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}, nullptr});
-                if (j != nullptr) j->board = 0;  // taken over
             }
         }
         // Work for Boards the game will not reach holds up the work for those it will.
         for (const Job& j : jobs_) {
-            if (j.board != 0 && j.state == State::running) j.abandon->store(true);
+            const bool kept = std::any_of(planned.begin(), planned.end(),
+                                          [&](const Job& p) { return p.board == j.board; });
+            if (!kept && j.state == State::running) j.abandon->store(true);
         }
         jobs_ = std::move(planned);
         queued = static_cast<std::size_t>(std::count_if(
