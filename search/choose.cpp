@@ -65,6 +65,10 @@ unsigned search_threads() {
     return cpus == 0 ? 1 : cpus;
 }
 
+void stop_search_workers() {
+    pool.reset();
+}
+
 bool rate_at_once() {
     return search_threads() > 1;
 }

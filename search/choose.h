@@ -28,6 +28,10 @@ unsigned search_threads();
 // Does nothing when rating in turn.
 void rate_ahead(Board board, TilePeek peek);
 
+// Ends the workers, after the ratings they have under way (they start again at the next rating
+// at once): for a caller that is about to rewrite what they read, as a test's start-up does.
+void stop_search_workers();
+
 // Whether choose_move rates at the same time: when more than one search thread is allowed.
 bool rate_at_once();
 

@@ -104,6 +104,7 @@ std::string game_prefix(MoveChooser chooser, int turns, LookAhead ahead = nullpt
 TEST_F(ChooseMove, RatingsAtOnceWriteTheSameTraceAsRatingsInTurn) {
     const std::string in_turn = game_prefix(limited_chooser<false>, 40);
     const std::string at_once = game_prefix(limited_chooser<true>, 40);
+    stop_search_workers();  // later suites build the tables again
     EXPECT_NE(in_turn.find("Move 40 ,"), std::string::npos);
     EXPECT_NE(in_turn.find("Game Over."), std::string::npos);
     EXPECT_EQ(at_once, in_turn);
@@ -118,6 +119,7 @@ TEST_F(ChooseMove, RatingsAheadWriteTheSameTraceWithAnyNumberOfThreads) {
         EXPECT_EQ(game_prefix(limited_chooser<true>, 40, rate_ahead), in_turn) << threads;
     }
     set_search_threads(0);
+    stop_search_workers();
 }
 
 TEST_F(ChooseMove, ABoardWithoutAMoveRatesAllFourZeroAndGivesMinusOne) {
