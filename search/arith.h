@@ -400,5 +400,15 @@ inline float add_rounded(float a, Extended b) {
     return static_cast<float>(d);
 }
 
+// a + b for the leaf terms of a chance node: a is a sum of such terms and products of values
+// that are never negative, and b is at least 1, so a + b is positive and in float's normal
+// range, and of the checks of add_rounded only the one next to a midpoint can fail.
+inline float add_term_rounded(float a, Extended b) {
+    const double d = static_cast<double>(a) + b.hi;
+    if (near_float_midpoint(d)) [[unlikely]]
+        return add_doubtful(a, b, d);
+    return static_cast<float>(d);
+}
+
 }  // namespace TILEMIND_ARITH_NS
 #endif

@@ -58,4 +58,8 @@ inline float add_rounded(float a, Extended b) {
     return to_float(Extended(a) + b);
 }
 
+inline float add_term_rounded(float a, Extended b) {
+    return add_rounded(a, b);
+}
+
 }  // namespace x87

@@ -19,8 +19,8 @@ float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty)
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
         const int i = __builtin_ctzll(empty) >> 2;
-        sum = add_rounded(sum, base.term(i, 1));
-        sum = add_rounded(sum, base.term(i, 2));
+        sum = add_term_rounded(sum, base.term(i, 1));
+        sum = add_term_rounded(sum, base.term(i, 2));
     }
     return sum;
 }
@@ -58,7 +58,7 @@ inline float leaf_spawn(SearchState& s, Board board) {
         const float v = expand_player(s, board | tile, p1);
         sum = add_product_rounded(sum, v, rank1_weight);
         if (leaf2) {
-            sum = add_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
+            sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
             const float v2 = expand_player(s, board | tile << 1, p2);
             sum = add_product_rounded(sum, v2, rank2_weight);

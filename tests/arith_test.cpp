@@ -246,6 +246,10 @@ TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
             const float want = x87::add_rounded(sum, x87b);
             ASSERT_EQ(add_rounded(sum, b), want) << sum << " " << static_cast<double>(x87b);
             ASSERT_EQ(exact::add_rounded(sum, b), want) << sum;
+            // The leaf terms' own sum, for the sums of terms and products it is used for.
+            if (sum >= 0 && b.hi >= 1) {
+                ASSERT_EQ(add_term_rounded(sum, b), want) << sum;
+            }
             ++cases;
         }
     }
