@@ -38,7 +38,7 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
 }
 
 void RatingScheduler::plan(std::span<const Board> boards) {
-    std::size_t queued = 0;
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         std::vector<Job> planned;
@@ -61,12 +61,16 @@ void RatingScheduler::plan(std::span<const Board> boards) {
             if (!kept && j.state == State::running) j.abandon->store(true);
         }
         jobs_ = std::move(planned);
-        queued = static_cast<std::size_t>(std::count_if(
-            jobs_.begin(), jobs_.end(), [](const Job& j) { return j.state == State::queued; }));
+        wake = idle_ > 0 && any_queued(jobs_.begin());
     }
-    // Wake only as many workers as there is work for: ratings early in the game take a
-    // fraction of a millisecond, less than waking every worker would cost.
-    for (std::size_t i = 0; i < queued && i < workers_.size(); ++i) queued_.notify_one();
+    // One worker is woken here, and each worker woken wakes the next while work is left: a
+    // wake-up costs tens of microseconds, which the thread that writes the trace would
+    // otherwise spend on every worker.
+    if (wake) queued_.notify_one();
+}
+
+bool RatingScheduler::any_queued(std::vector<Job>::const_iterator from) const {
+    return std::any_of(from, jobs_.cend(), [](const Job& j) { return j.state == State::queued; });
 }
 
 std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
@@ -91,18 +95,22 @@ void RatingScheduler::work(unsigned worker) {
     std::unique_lock lock(mutex_);
     for (;;) {
         auto next = jobs_.end();
+        ++idle_;
         queued_.wait(lock, [&] {
             next = std::find_if(jobs_.begin(), jobs_.end(),
                                 [](const Job& j) { return j.state == State::queued; });
             return stopping_ || next != jobs_.end();
         });
+        --idle_;
         if (stopping_) return;
         next->state = State::running;
         next->abandon = &abandon;
         abandon.store(false);
         const Board board = next->board;
         const MoveCode move = next->move;
+        const bool wake = idle_ > 0 && any_queued(next + 1);
         lock.unlock();
+        if (wake) queued_.notify_one();
         Rating r;
         try {
             r = rate_move_timed(searcher, move, board, &abandon);

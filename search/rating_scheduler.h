@@ -60,6 +60,7 @@ class RatingScheduler {
     };
 
     void work(unsigned worker);
+    bool any_queued(std::vector<Job>::const_iterator from) const;
     Job* find(Board board, MoveCode move);
 
     std::mutex mutex_;
@@ -67,6 +68,7 @@ class RatingScheduler {
     std::condition_variable finished_;
     std::vector<Job> jobs_;  // in the order they are to be taken
     std::uint64_t done_count_ = 0;
+    unsigned idle_ = 0;  // workers waiting for a queued job
     bool stopping_ = false;
     unsigned asked_;
     SchedulerHooks hooks_;
