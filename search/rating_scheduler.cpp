@@ -124,7 +124,15 @@ void RatingScheduler::work(unsigned worker) {
             j->state = State::done;
             j->rating = r;
             ++done_count_;
-            finished_.notify_one();  // only the chooser waits for results
+            // Only the chooser waits, for the current turn's ratings and for Boards whose four
+            // ratings are done, which make a line of play ahead known: other results would
+            // wake it for nothing.
+            const bool wanted =
+                board == jobs_.front().board ||
+                std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
+                    return k.board == board && k.state == State::done;
+                }) == 4;
+            if (wanted) finished_.notify_one();
         }
     }
 }

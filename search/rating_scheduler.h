@@ -46,7 +46,8 @@ class RatingScheduler {
     // The rating of the move on the Board, once it is done.
     std::optional<Rating> result(Board board, MoveCode move);
 
-    // Blocks until more ratings are done than `seen` counts, and returns their count.
+    // Blocks until more ratings are done than `seen` counts, and returns their count. It is
+    // woken by a rating of the plan's first Board, or one that completes its Board's four.
     std::uint64_t wait_for_more(std::uint64_t seen);
 
   private:
