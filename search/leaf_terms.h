@@ -18,9 +18,11 @@ constexpr int max_leaf_units = 580;
 // A Line with one cell taken out: the other three cells, in order, in 12 bits. The cell taken
 // out is empty, so the cells above it simply move down by one nibble.
 // (BMI2's pext does it in one instruction, but measured only 1.5% fewer instructions in all.)
+// The masks are a table out of the function: a table inside it is built on the stack at every
+// call, a shift by 4 * cell costs more instructions still.
+inline constexpr unsigned cells_below[4] = {0x0, 0xF, 0xFF, 0xFFF};
 constexpr unsigned line_rest(Line l, int cell) {
-    constexpr unsigned below[4] = {0x0, 0xF, 0xFF, 0xFFF};
-    return (l & below[cell]) | ((l >> 4) & ~below[cell]);
+    return (l & cells_below[cell]) | ((l >> 4) & ~cells_below[cell]);
 }
 
 struct LeafTables {
