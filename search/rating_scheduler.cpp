@@ -99,7 +99,9 @@ void RatingScheduler::work(unsigned worker) {
         queued_.wait(lock, [&] {
             next = std::find_if(jobs_.begin(), jobs_.end(),
                                 [](const Job& j) { return j.state == State::queued; });
-            return stopping_ || next != jobs_.end();
+            const bool go = stopping_ || next != jobs_.end();
+            if (!go && hooks_.worker_waits != nullptr) hooks_.worker_waits(worker);
+            return go;
         });
         --idle_;
         if (stopping_) return;
@@ -111,6 +113,7 @@ void RatingScheduler::work(unsigned worker) {
         const bool wake = idle_ > 0 && any_queued(next + 1);
         lock.unlock();
         if (wake) queued_.notify_one();
+        if (hooks_.rating_started != nullptr) hooks_.rating_started(worker);
         Rating r;
         try {
             r = rate_move_timed(searcher, move, board, &abandon);

@@ -17,10 +17,14 @@
 
 // For the tests: `before_start` runs before each worker is started and may throw
 // std::system_error as a thread that cannot start does; `worker_ready` runs in each worker once
-// its floating-point set-up is done.
+// its floating-point set-up is done; `worker_waits` each time a worker finds no work and is
+// about to wait (it must not block); `rating_started` as a worker starts a rating, after waking
+// the next worker.
 struct SchedulerHooks {
     void (*before_start)(unsigned worker) = nullptr;
     void (*worker_ready)(unsigned worker) = nullptr;
+    void (*worker_waits)(unsigned worker) = nullptr;
+    void (*rating_started)(unsigned worker) = nullptr;
 };
 
 // A rating depends on its Board and move alone, so any thread may compute it at any time and

@@ -9,11 +9,16 @@
 #include <xmmintrin.h>
 #endif
 
+#include <atomic>
 #include <cfenv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
+#include <thread>
 
 #include "board/eval.h"
 #include "board/moves.h"
@@ -151,6 +156,43 @@ TEST_F(ChooseMoveScheduler, WorkersSearchInTheirOwnFloatingPointState) {
         EXPECT_TRUE(worker_states[w].nearest) << "worker " << w;
         EXPECT_EQ(worker_states[w].traps, own.traps) << "worker " << w;
     }
+}
+
+// Ratings started, and whether one of them waited in vain for every worker to be at work: each
+// started rating waits until as many ratings have started as there are workers, or a generous
+// deadline has passed (which no working scheduler comes near).
+std::mutex started_mutex;
+std::condition_variable started_changed;
+unsigned ratings_started = 0;
+bool waited_in_vain = false;
+std::atomic<unsigned> workers_that_waited{0};  // one bit each
+
+void count_wait(unsigned worker) {
+    workers_that_waited |= 1u << worker;
+}
+
+void wait_for_all_workers(unsigned) {
+    std::unique_lock lock(started_mutex);
+    ++ratings_started;
+    started_changed.notify_all();
+    if (waited_in_vain) return;
+    waited_in_vain = !started_changed.wait_for(lock, std::chrono::seconds(20),
+                                               [] { return ratings_started >= most_workers; });
+}
+
+// The plan wakes one worker and each worker woken wakes the next: once a plan has enough
+// ratings, every worker is at work, not only the first.
+TEST_F(ChooseMoveScheduler, APlanWithEnoughWorkSetsEveryWorkerToIt) {
+    const Board boards[] = {0x10002, 0x10000110447b, 0x1212212112122121};
+    RatingScheduler s(most_workers,
+                      {.worker_waits = count_wait, .rating_started = wait_for_all_workers});
+    ASSERT_EQ(s.workers(), most_workers);
+    // Every worker asleep first: a worker still starting up would find the work by itself.
+    while (workers_that_waited.load() != (1u << most_workers) - 1) std::this_thread::yield();
+    TurnRatings got[std::size(boards)];
+    collect(s, boards, got);
+    const std::lock_guard lock(started_mutex);
+    EXPECT_FALSE(waited_in_vain) << "fewer than " << most_workers << " workers at work at once";
 }
 
 // The CPUs of the process's affinity, not of the machine.
