@@ -244,13 +244,17 @@ inline bool in_float_range(double d) {
     return biased - (1023 - 126) <= 127 + 126;
 }
 
-inline bool doubtful(double d) {
-    const bool doubt = !in_float_range(d) || near_float_midpoint(d);
+// The outcome of a step's check, counted in the measurement build.
+inline bool counted(bool doubt) {
 #ifdef TILEMIND_COUNT_EXACT
     ++checked_steps;
     if (doubt) ++doubtful_steps;
 #endif
     return doubt;
+}
+
+inline bool doubtful(double d) {
+    return counted(!in_float_range(d) || near_float_midpoint(d));
 }
 
 // Whether two floats have different signs: a sum of them may cancel, which the bounds below
@@ -405,7 +409,7 @@ inline float add_rounded(float a, Extended b) {
 // range, and of the checks of add_rounded only the one next to a midpoint can fail.
 inline float add_term_rounded(float a, Extended b) {
     const double d = static_cast<double>(a) + b.hi;
-    if (near_float_midpoint(d)) [[unlikely]]
+    if (counted(near_float_midpoint(d))) [[unlikely]]
         return add_doubtful(a, b, d);
     return static_cast<float>(d);
 }
