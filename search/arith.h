@@ -404,6 +404,16 @@ inline float add_rounded(float a, Extended b) {
     return static_cast<float>(d);
 }
 
+// sum + v * w for a chance node's sum of its children's values, which are never negative: the
+// signs cannot differ, and only the range and midpoint checks of add_product_rounded remain.
+inline float add_child_rounded(float sum, float v, Extended w) {
+    const double p = static_cast<double>(v) * w.hi;
+    const double d = static_cast<double>(sum) + p;
+    if (doubtful(d)) [[unlikely]]
+        return add_product_doubtful(sum, v, w, p, d);
+    return static_cast<float>(d);
+}
+
 // a + b for the leaf terms of a chance node: a is a sum of such terms and products of values
 // that are never negative, and b is at least 1, so a + b is positive and in float's normal
 // range, and of the checks of add_rounded only the one next to a midpoint can fail.

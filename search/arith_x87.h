@@ -58,6 +58,10 @@ inline float add_rounded(float a, Extended b) {
     return to_float(Extended(a) + b);
 }
 
+inline float add_child_rounded(float sum, float v, Extended w) {
+    return add_product_rounded(sum, v, w);
+}
+
 inline float add_term_rounded(float a, Extended b) {
     return add_rounded(a, b);
 }

@@ -56,12 +56,12 @@ inline float leaf_spawn(SearchState& s, Board board) {
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
         const float v = expand_player(s, board | tile, p1);
-        sum = add_product_rounded(sum, v, rank1_weight);
+        sum = add_child_rounded(sum, v, rank1_weight);
         if (leaf2) {
             sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
             const float v2 = expand_player(s, board | tile << 1, p2);
-            sum = add_product_rounded(sum, v2, rank2_weight);
+            sum = add_child_rounded(sum, v2, rank2_weight);
         }
     }
     return div_rounded(sum, count);

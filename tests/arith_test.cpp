@@ -221,6 +221,10 @@ TEST_F(X87, SumsOfProductsAgreeOnRandomAndSteeredOperands) {
         const float want = x87::add_product_rounded(sum, v, x87w);
         ASSERT_EQ(add_product_rounded(sum, v, w), want) << sum << " " << v;
         ASSERT_EQ(exact::add_product_rounded(sum, v, w), want) << sum << " " << v;
+        // The chance nodes' own sum, for the values it is used for.
+        if (sum >= 0 && v >= 0) {
+            ASSERT_EQ(add_child_rounded(sum, v, w), want) << sum << " " << v;
+        }
         doubtful_steps += doubtful(static_cast<double>(sum) + static_cast<double>(v) * w.hi);
         ++cases;
     }
