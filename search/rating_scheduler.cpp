@@ -69,8 +69,12 @@ void RatingScheduler::plan(std::span<const Board> boards) {
     if (wake) queued_.notify_one();
 }
 
+bool RatingScheduler::is_queued(const Job& j) {
+    return j.state == State::queued;
+}
+
 bool RatingScheduler::any_queued(std::vector<Job>::const_iterator from) const {
-    return std::any_of(from, jobs_.cend(), [](const Job& j) { return j.state == State::queued; });
+    return std::any_of(from, jobs_.cend(), is_queued);
 }
 
 std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
@@ -97,8 +101,7 @@ void RatingScheduler::work(unsigned worker) {
         auto next = jobs_.end();
         ++idle_;
         queued_.wait(lock, [&] {
-            next = std::find_if(jobs_.begin(), jobs_.end(),
-                                [](const Job& j) { return j.state == State::queued; });
+            next = std::find_if(jobs_.begin(), jobs_.end(), is_queued);
             const bool go = stopping_ || next != jobs_.end();
             if (!go && hooks_.worker_waits != nullptr) hooks_.worker_waits(worker);
             return go;
@@ -130,11 +133,10 @@ void RatingScheduler::work(unsigned worker) {
             // Only the chooser waits, for the current turn's ratings and for Boards whose four
             // ratings are done, which make a line of play ahead known: other results would
             // wake it for nothing.
-            const bool wanted =
-                board == jobs_.front().board ||
-                std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
-                    return k.board == board && k.state == State::done;
-                }) == 4;
+            const bool wanted = board == jobs_.front().board ||
+                                std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
+                                    return k.board == board && k.state == State::done;
+                                }) == 4;
             if (wanted) finished_.notify_one();
         }
     }

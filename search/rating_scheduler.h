@@ -65,6 +65,7 @@ class RatingScheduler {
     };
 
     void work(unsigned worker);
+    static bool is_queued(const Job& j);
     bool any_queued(std::vector<Job>::const_iterator from) const;
     Job* find(Board board, MoveCode move);
 
