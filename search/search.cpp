@@ -4,13 +4,20 @@
 #include "board/moves.h"
 #include "search/constants.h"
 #include "search/leaf_terms.h"
+#include "search/shared_rating.h"
 
 namespace {
+
+// The three walks of a rating's tree (see search/shared_rating.h): the whole search; the
+// rating's own thread taking the subtrees below the cache's depths from the helpers where it
+// can; and the scout, which only lists those subtrees: its values mean nothing.
+enum class Pass { whole, rater, scout };
 
 const LeafTables& leaves_of(const SearchState& s) {
     return *static_cast<const LeafTables*>(s.leaves);
 }
 
+template <Pass P>
 float expand_player(SearchState& s, Board board, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
@@ -27,7 +34,9 @@ float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty)
 
 // Its value depends on the Board alone, so the memo answers most of them: ask it before
 // anything else is worked out.
+template <Pass P>
 inline float leaf_spawn(SearchState& s, Board board) {
+    if constexpr (P == Pass::scout) return 0.0f;
     if (s.memo != nullptr) {
         if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
@@ -39,6 +48,7 @@ inline float leaf_spawn(SearchState& s, Board board) {
 
 // A spawn node with at least one expanded child: kept out of line, so that the far more
 // frequent leaf spawn nodes are worked out in their parent's frame.
+template <Pass P>
 [[gnu::noinline]] float expand_spawn(SearchState& s, Board board, std::uint64_t empty, int count,
                                      float p1, float p2) {
     const bool leaf2 = p2 < s.prob_floor;
@@ -51,16 +61,17 @@ inline float leaf_spawn(SearchState& s, Board board) {
         }
     }
     // The line values serve only the rank-2 leaves.
-    const LeafBase base = leaf2 ? LeafBase(leaves_of(s), board) : LeafBase{};
+    const LeafBase base = leaf2 && P != Pass::scout ? LeafBase(leaves_of(s), board) : LeafBase{};
     float sum = 0.0f;
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
-        const float v = expand_player(s, board | tile, p1);
+        const float v = expand_player<P>(s, board | tile, p1);
         sum = add_child_rounded(sum, v, rank1_weight);
         if (leaf2) {
+            if constexpr (P == Pass::scout) continue;
             sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
-            const float v2 = expand_player(s, board | tile << 1, p2);
+            const float v2 = expand_player<P>(s, board | tile << 1, p2);
             sum = add_child_rounded(sum, v2, rank2_weight);
         }
     }
@@ -78,18 +89,40 @@ inline ShareMemo::Shares child_shares(SearchState& s, float probability, int cou
     return p;
 }
 
+template <Pass P>
 inline float spawn_children(SearchState& s, Board board, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
-    if (s.depth >= depth_bound) return leaf_spawn(s, board);
+    if (s.depth >= depth_bound) return leaf_spawn<P>(s, board);
     const std::uint64_t empty = empty_nibbles(board);
     const int count = nibble_count(empty);
     const ShareMemo::Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
-    if (p.p1 < s.prob_floor) return leaf_spawn(s, board);
-    return expand_spawn(s, board, empty, count, p.p1, p.p2);
+    if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board);
+    return expand_spawn<P>(s, board, empty, count, p.p1, p.p2);
 }
 
+// The first depth below the cache, in the rater's and the scout's walks.
+template <Pass P>
+float below_cache_shared(SearchState& s, Board board, float probability) {
+    SharedRating& shared = *s.shared;
+    if constexpr (P == Pass::scout) {
+        if (!shared.list(board, probability)) throw RatingAbandoned{};
+        return 0.0f;
+    } else {
+        SharedRating::Result r;
+        if (shared.take(r)) {
+            s.moves_tried += r.moves_tried;
+            return r.value;
+        }
+        return expand_player<Pass::whole>(s, board, probability);
+    }
+}
+
+template <Pass P>
 float expand_player(SearchState& s, Board board, float probability) {
+    if constexpr (P != Pass::whole) {
+        if (s.depth == cache_depth_bound) return below_cache_shared<P>(s, board, probability);
+    }
     const bool cached = s.depth < cache_depth_bound;
     // Asked at the cache's depths only: often enough to give up within a fraction of a
     // millisecond, too seldom to cost anything.
@@ -139,7 +172,7 @@ float expand_player(SearchState& s, Board board, float probability) {
     s.moves_tried += 4;
     for (MoveCode code = 0; code < 4; ++code) {
         if (moved[code] != board) {
-            const float v = spawn_children(s, moved[code], probability);
+            const float v = spawn_children<P>(s, moved[code], probability);
             if (v > best) best = v;
         }
     }
@@ -157,12 +190,14 @@ float expand_player(SearchState& s, Board board, float probability) {
 float player_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
     if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
-    return expand_player(s, board, probability);
+    return expand_player<Pass::whole>(s, board, probability);
 }
 
 float spawn_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
-    return spawn_children(s, board, probability);
+    if (s.shared == nullptr) return spawn_children<Pass::whole>(s, board, probability);
+    if (s.scout) return spawn_children<Pass::scout>(s, board, probability);
+    return spawn_children<Pass::rater>(s, board, probability);
 }
 
 float rate_move(SearchState& s, MoveCode move, Board board) {

@@ -8,6 +8,8 @@
 #include "search/score_cache.h"
 #include "search/search_memo.h"
 
+class SharedRating;
+
 struct SearchState {
     ScoreCache& cache;       // this rating's cache, empty at the start
     float prob_floor = 0;    // player nodes below it are rated as leaves
@@ -21,6 +23,11 @@ struct SearchState {
     const void* leaves = nullptr;
     // Optional; once set, the search gives up by throwing RatingAbandoned.
     const std::atomic<bool>* abandon = nullptr;
+    // Optional: the rating's subtrees below the cache's depths are shared with helpers
+    // (search/shared_rating.h), and this search is the rating's own or, with `scout`, lists
+    // them for the helpers without working out any value.
+    SharedRating* shared = nullptr;
+    bool scout = false;
 };
 
 // Thrown out of a search whose result is no longer wanted.

@@ -9,6 +9,8 @@
 #include "search/score_cache.h"
 #include "search/search_memo.h"
 
+class SharedRating;
+
 // What one searcher keeps from one rating to the next: the cache's memory (emptied before
 // every rating) and the memo of pure subresults. It belongs to one thread.
 struct Searcher {
@@ -26,9 +28,17 @@ struct Rating {
 using TurnRatings = std::array<Rating, 4>;
 
 // Rates one move with an empty cache and fresh counters, timing the search alone. Once
-// `abandon` is set, gives up by throwing RatingAbandoned.
+// `abandon` is set, gives up by throwing RatingAbandoned. With `shared`, open, helpers may rate
+// its subtrees below the cache's depths (search/shared_rating.h); the caller closes it after.
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
-                       const std::atomic<bool>* abandon = nullptr);
+                       const std::atomic<bool>* abandon = nullptr, SharedRating* shared = nullptr);
+
+// The scout of a shared rating of the move on the Board: lists its subtrees for the helpers,
+// from the top of its tree, until it has listed all or is told to stop.
+void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board board);
+
+// A helper of a shared rating: rates listed subtrees until it is told to leave.
+void help_rating(Searcher& searcher, SharedRating& shared);
 
 // The code with the strictly highest rating, the lower code on a tie; -1 if none is above 0.
 std::int32_t best_move(const TurnRatings& ratings);
