@@ -51,7 +51,8 @@ void RatingScheduler::plan(std::span<const Board> boards) {
             }
             for (MoveCode move = 0; move < 4; ++move) {
                 const Job* j = find(b, move);
-                planned.push_back(j != nullptr ? *j : Job{b, move, State::queued, {}, nullptr});
+                planned.push_back(j != nullptr ? *j
+                                               : Job{b, move, State::queued, {}, nullptr, nullptr});
             }
         }
         // Work for Boards the game will not reach holds up the work for those it will.
@@ -61,7 +62,9 @@ void RatingScheduler::plan(std::span<const Board> boards) {
             if (!kept && j.state == State::running) j.abandon->store(true);
         }
         jobs_ = std::move(planned);
-        wake = idle_ > 0 && any_queued(jobs_.begin());
+        send_helpers_away();
+        bool helping;
+        wake = idle_ > 0 && next_work(helping) != nullptr;
     }
     // One worker is woken here, and each worker woken wakes the next while work is left: a
     // wake-up costs tens of microseconds, which the thread that writes the trace would
@@ -69,12 +72,104 @@ void RatingScheduler::plan(std::span<const Board> boards) {
     if (wake) queued_.notify_one();
 }
 
-bool RatingScheduler::is_queued(const Job& j) {
-    return j.state == State::queued;
+// The order of the work for a free worker, the most urgent first, by the rank of the rating's
+// Board in the plan: the ratings queued for the current Board and the likeliest next one; then
+// helping the current Board's ratings under way; then the other ratings queued; then helping any
+// rating under way. Rating ahead is worth more than helping while ratings are queued for the
+// likeliest next Board: without them, the next turn would start from nothing.
+// Helping before the other queued ratings takes only the workers left over by the ratings of
+// the first two Boards: measured, on 7 workers it made the game slower.
+constexpr int queued_first = 2;
+
+int RatingScheduler::urgency(int rank, bool helping, bool spare) {
+    if (!helping) return rank < queued_first ? 0 : 2;
+    return rank == 0 && spare ? 1 : 3;
 }
 
-bool RatingScheduler::any_queued(std::vector<Job>::const_iterator from) const {
-    return std::any_of(from, jobs_.cend(), is_queued);
+bool RatingScheduler::wants_help(const Job& j) {
+    // Past a few helpers, the rating's own thread, which still walks the tree above the
+    // subtrees, is what holds it up.
+    constexpr unsigned helpers_wanted = 3;
+    return j.state == State::running && j.shared != nullptr &&
+           (!j.shared->scouted() || j.shared->helpers() < helpers_wanted);
+}
+
+// Called with the mutex held: the scouts and helpers at work.
+unsigned RatingScheduler::crew_size() const {
+    unsigned crew = 0;
+    for (const Job& j : jobs_) {
+        if (j.state == State::running && j.shared != nullptr) {
+            crew += (j.shared->scouted() ? 1 : 0) + j.shared->helpers();
+        }
+    }
+    return crew;
+}
+
+RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
+    // Whether one more worker may help before the other queued ratings.
+    const bool spare = crew_size() + 4 * queued_first < asked_;
+    Job* best = nullptr;
+    int best_urgency = 4;
+    int rank = -1;
+    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
+        const bool queued = is_queued(*j);
+        if (!queued && !wants_help(*j)) continue;
+        const int u = urgency(rank, !queued, spare);
+        if (u < best_urgency) {
+            best = &*j;
+            best_urgency = u;
+            helping = !queued;
+        }
+    }
+    return best;
+}
+
+// Called with the mutex held, after a change of the plan or of the idle workers: the scouts and
+// helpers of a rating leave it when more queued ratings come first than idle workers can take.
+void RatingScheduler::send_helpers_away() {
+    std::ptrdiff_t queued[4] = {};
+    int rank = -1;
+    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
+        if (is_queued(*j)) ++queued[urgency(rank, false, false)];
+    }
+    const auto idle = static_cast<std::ptrdiff_t>(idle_);
+    if (queued[0] + queued[2] <= idle) return;
+    // Whether the crews at work are within the workers left over.
+    const bool spare = crew_size() + 4 * queued_first <= asked_;
+    rank = -1;
+    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
+        if (j->state != State::running || j->shared == nullptr) continue;
+        const std::ptrdiff_t before = rank == 0 && spare ? queued[0] : queued[0] + queued[2];
+        if (before > idle) j->shared->nudge();
+    }
+}
+
+void RatingScheduler::help(Job& job, Searcher& searcher, std::unique_lock<std::mutex>& lock) {
+    SharedRating& shared = *job.shared;
+    shared.attach();
+    const bool scout = shared.claim_scout();
+    if (!scout) shared.count_helper(1);
+    const Board board = job.board;
+    const MoveCode move = job.move;
+    bool helping;
+    const bool wake = idle_ > 0 && next_work(helping) != nullptr;
+    lock.unlock();
+    if (wake) queued_.notify_one();
+    if (scout) {
+        scout_rating(searcher, shared, move, board);
+    } else {
+        help_rating(searcher, shared);
+        shared.count_helper(-1);
+    }
+    shared.detach();
+    lock.lock();
+}
+
+bool RatingScheduler::is_queued(const Job& j) {
+    return j.state == State::queued;
 }
 
 std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
@@ -96,36 +191,54 @@ void RatingScheduler::work(unsigned worker) {
     if (hooks_.worker_ready != nullptr) hooks_.worker_ready(worker);
     Searcher searcher;
     std::atomic<bool> abandon{false};
+    SharedRating shared;
+    shared.open();
     std::unique_lock lock(mutex_);
     for (;;) {
-        auto next = jobs_.end();
+        Job* next = nullptr;
+        bool helping = false;
         ++idle_;
         queued_.wait(lock, [&] {
-            next = std::find_if(jobs_.begin(), jobs_.end(), is_queued);
-            const bool go = stopping_ || next != jobs_.end();
+            next = next_work(helping);
+            const bool go = stopping_ || next != nullptr;
             if (!go && hooks_.worker_waits != nullptr) hooks_.worker_waits(worker);
             return go;
         });
         --idle_;
         if (stopping_) return;
+        if (helping) {
+            help(*next, searcher, lock);
+            continue;
+        }
         next->state = State::running;
         next->abandon = &abandon;
         abandon.store(false);
+        next->shared = &shared;
         const Board board = next->board;
         const MoveCode move = next->move;
-        const bool wake = idle_ > 0 && any_queued(next + 1);
+        send_helpers_away();
+        const bool wake = idle_ > 0;  // for queued work or for this rating
         lock.unlock();
         if (wake) queued_.notify_one();
         if (hooks_.rating_started != nullptr) hooks_.rating_started(worker);
         Rating r;
+        bool rated = true;
         try {
-            r = rate_move_timed(searcher, move, board, &abandon);
+            r = rate_move_timed(searcher, move, board, &abandon, &shared);
         } catch (const RatingAbandoned&) {
-            lock.lock();
-            continue;
+            rated = false;
         }
         lock.lock();
         Job* j = find(board, move);
+        const bool mine = j != nullptr && j->state == State::running && j->abandon == &abandon;
+        // Nobody joins the rating from now on; those at work on it leave.
+        if (mine) j->shared = nullptr;
+        lock.unlock();
+        shared.close();
+        shared.open();  // for the next rating, out of the lock
+        lock.lock();
+        if (!rated) continue;
+        j = find(board, move);
         if (j != nullptr && j->state == State::running && j->abandon == &abandon) {
             j->state = State::done;
             j->rating = r;

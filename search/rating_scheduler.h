@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "runtime/worker_thread.h"
 #include "search/searcher.h"
+#include "search/shared_rating.h"
 
 // For the tests: `before_start` runs before each worker is started and may throw
 // std::system_error as a thread that cannot start does; `worker_ready` runs in each worker once
@@ -29,7 +30,8 @@ struct SchedulerHooks {
 
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
 // the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
-// its Searcher; nothing of the search is shared between threads.
+// its Searcher. A worker that finds no rating queued helps one under way, the most urgent first:
+// as its scout or as a helper (search/shared_rating.h), until work is queued again.
 class RatingScheduler {
   public:
     // Starts the workers, or as many of them as the system lets start.
@@ -62,11 +64,18 @@ class RatingScheduler {
         State state;
         Rating rating;
         std::atomic<bool>* abandon;  // of the worker running it
+        SharedRating* shared;        // of the worker running it, while others may join
     };
 
     void work(unsigned worker);
+    void help(Job& job, Searcher& searcher, std::unique_lock<std::mutex>& lock);
+    static int urgency(int rank, bool helping, bool spare);
+    unsigned crew_size() const;
+    static bool wants_help(const Job& j);
+    // The work for a free worker: a queued rating, or with `helping` one under way to help.
+    Job* next_work(bool& helping);
+    void send_helpers_away();
     static bool is_queued(const Job& j);
-    bool any_queued(std::vector<Job>::const_iterator from) const;
     Job* find(Board board, MoveCode move);
 
     std::mutex mutex_;
