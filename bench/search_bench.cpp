@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <span>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "search/reference_search.h"
 #include "search/search.h"
 #include "search/searcher.h"
+#include "search/shared_rating.h"
 
 // The search compiled with the x87 unit's arithmetic (library tilemind_search_x87).
 float x87_rate_move(SearchState& state, MoveCode move, Board board);
@@ -155,8 +157,55 @@ void BM_spread_search(benchmark::State& st) {
     st.counters["hits"] = benchmark::Counter(static_cast<double>(hits) / st.iterations());
 }
 
+// The same ratings shared with a scout and `helpers` helpers, each a thread with a Searcher
+// kept across the ratings, as the workers do; their threads start anew at every rating (about
+// 0.1 ms each). Timed by the wall clock, since the work is spread over threads.
+void BM_spread_shared(benchmark::State& st) {
+    const int helpers = static_cast<int>(st.range(0));
+    std::int64_t moves = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto rater = std::make_unique<Searcher>();
+        std::vector<std::unique_ptr<Searcher>> crew;
+        for (int i = 0; i <= helpers; ++i) crew.push_back(std::make_unique<Searcher>());
+        auto shared = std::make_unique<SharedRating>();
+        st.ResumeTiming();
+        for (const Board b : game_spread) {
+            for (MoveCode m = 0; m < 4; ++m) {
+                shared->open();
+                std::vector<std::thread> threads;
+                // Attached before they start, so that close() waits for every one of them.
+                for (int i = 0; i <= helpers; ++i) shared->attach();
+                threads.emplace_back([&] {
+                    init_fpu();
+                    if (shared->claim_scout()) scout_rating(*crew[0], *shared, m, b);
+                    shared->detach();
+                });
+                for (int i = 1; i <= helpers; ++i) {
+                    threads.emplace_back([&, i] {
+                        init_fpu();
+                        help_rating(*crew[i], *shared);
+                        shared->detach();
+                    });
+                }
+                const Rating r = rate_move_timed(*rater, m, b, nullptr, shared.get());
+                shared->close();
+                for (std::thread& t : threads) t.join();
+                benchmark::DoNotOptimize(r.value);
+                moves += r.moves_tried;
+            }
+        }
+    }
+    report(st, moves);
+}
+
 BENCHMARK(BM_spread_literal)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_spread_search)->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_spread_shared)
+    ->DenseRange(0, 3)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 // The cache's own work, apart from the search: the look-ups and stores that the ratings of the
 // game-spread set make, in their order, recorded once and replayed against each map. Which

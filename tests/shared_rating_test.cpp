@@ -34,10 +34,11 @@ class SharedRatingTest : public ::testing::TestWithParam<Crew> {
     Rating rate_shared(MoveCode move, Board board) {
         shared_.open();
         std::vector<std::thread> threads;
+        // Attached before they start, so that close() waits for every one of them.
+        for (int i = 0; i < GetParam().helpers + (GetParam().scout ? 1 : 0); ++i) shared_.attach();
         if (GetParam().scout) {
             threads.emplace_back([&] {
                 init_fpu();
-                shared_.attach();
                 if (shared_.claim_scout()) scout_rating(crew_[0], shared_, move, board);
                 shared_.detach();
             });
@@ -45,7 +46,6 @@ class SharedRatingTest : public ::testing::TestWithParam<Crew> {
         for (int i = 0; i < GetParam().helpers; ++i) {
             threads.emplace_back([&, i] {
                 init_fpu();
-                shared_.attach();
                 help_rating(crew_[1 + i], shared_);
                 shared_.detach();
             });
