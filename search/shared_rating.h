@@ -82,7 +82,6 @@ class SharedRating {
 
     // The subtrees of this rating so far that helpers rated.
     std::uint64_t from_helpers() const { return from_helpers_; }
-    std::uint64_t taken() const { return taken_; }
 
     // After the rating, whether it ended or was given up: the scout and the helpers stop, and
     // this returns once none of them is left.
