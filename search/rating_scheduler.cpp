@@ -105,23 +105,32 @@ unsigned RatingScheduler::crew_size() const {
     return crew;
 }
 
+// Calls visit(job, rank) for each job in the plan's order, with the rank of its Board: the four
+// jobs of a Board are side by side.
+template <class Visit>
+void RatingScheduler::for_each_ranked(Visit&& visit) {
+    int rank = -1;
+    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
+        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
+        visit(*j, rank);
+    }
+}
+
 RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
     // Whether one more worker may help before the other queued ratings.
     const bool spare = crew_size() + 4 * queued_first < asked_;
     Job* best = nullptr;
     int best_urgency = 4;
-    int rank = -1;
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
-        const bool queued = is_queued(*j);
-        if (!queued && !wants_help(*j)) continue;
+    for_each_ranked([&](Job& j, int rank) {
+        const bool queued = is_queued(j);
+        if (!queued && !wants_help(j)) return;
         const int u = urgency(rank, !queued, spare);
         if (u < best_urgency) {
-            best = &*j;
+            best = &j;
             best_urgency = u;
             helping = !queued;
         }
-    }
+    });
     return best;
 }
 
@@ -129,22 +138,18 @@ RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
 // helpers of a rating leave it when more queued ratings come first than idle workers can take.
 void RatingScheduler::send_helpers_away() {
     std::ptrdiff_t queued[4] = {};
-    int rank = -1;
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
-        if (is_queued(*j)) ++queued[urgency(rank, false, false)];
-    }
+    for_each_ranked([&](const Job& j, int rank) {
+        if (is_queued(j)) ++queued[urgency(rank, false, false)];
+    });
     const auto idle = static_cast<std::ptrdiff_t>(idle_);
     if (queued[0] + queued[2] <= idle) return;
     // Whether the crews at work are within the workers left over.
     const bool spare = crew_size() + 4 * queued_first <= asked_;
-    rank = -1;
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
-        if (j->state != State::running || j->shared == nullptr) continue;
+    for_each_ranked([&](const Job& j, int rank) {
+        if (j.state != State::running || j.shared == nullptr) return;
         const std::ptrdiff_t before = rank == 0 && spare ? queued[0] : queued[0] + queued[2];
-        if (before > idle) j->shared->nudge();
-    }
+        if (before > idle) j.shared->nudge();
+    });
 }
 
 void RatingScheduler::help(Job& job, Searcher& searcher, std::unique_lock<std::mutex>& lock) {
@@ -231,15 +236,8 @@ void RatingScheduler::work(unsigned worker) {
         lock.lock();
         Job* j = find(board, move);
         const bool mine = j != nullptr && j->state == State::running && j->abandon == &abandon;
-        // Nobody joins the rating from now on; those at work on it leave.
-        if (mine) j->shared = nullptr;
-        lock.unlock();
-        shared.close();
-        shared.open();  // for the next rating, out of the lock
-        lock.lock();
-        if (!rated) continue;
-        j = find(board, move);
-        if (j != nullptr && j->state == State::running && j->abandon == &abandon) {
+        if (mine) j->shared = nullptr;  // nobody joins the rating from now on
+        if (mine && rated) {
             j->state = State::done;
             j->rating = r;
             ++done_count_;
@@ -252,5 +250,11 @@ void RatingScheduler::work(unsigned worker) {
                                 }) == 4;
             if (wanted) finished_.notify_one();
         }
+        // The result is out first: those at work on the rating leave, and the ring is made
+        // ready for the next one, out of the lock.
+        lock.unlock();
+        shared.close();
+        shared.open();
+        lock.lock();
     }
 }

@@ -30,8 +30,8 @@ struct SchedulerHooks {
 
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
 // the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
-// its Searcher. A worker that finds no rating queued helps one under way, the most urgent first:
-// as its scout or as a helper (search/shared_rating.h), until work is queued again.
+// its Searcher. A worker may also join a rating under way, as its scout or as a helper
+// (search/shared_rating.h), when nothing more urgent is queued (see next_work).
 class RatingScheduler {
   public:
     // Starts the workers, or as many of them as the system lets start.
@@ -75,6 +75,8 @@ class RatingScheduler {
     // The work for a free worker: a queued rating, or with `helping` one under way to help.
     Job* next_work(bool& helping);
     void send_helpers_away();
+    template <class Visit>
+    void for_each_ranked(Visit&& visit);
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
 
@@ -83,7 +85,7 @@ class RatingScheduler {
     std::condition_variable finished_;
     std::vector<Job> jobs_;  // in the order they are to be taken
     std::uint64_t done_count_ = 0;
-    unsigned idle_ = 0;  // workers waiting for a queued job
+    unsigned idle_ = 0;  // workers waiting for work
     bool stopping_ = false;
     unsigned asked_;
     SchedulerHooks hooks_;

@@ -152,9 +152,9 @@ float expand_player(SearchState& s, Board board, float probability) {
     const std::int32_t tried_before = s.moves_tried;
     Board moved[4];
     apply_all_moves(board, moved);
-    if (s.memo != nullptr) {
+    if (P != Pass::scout && s.memo != nullptr) {
         // Most chance nodes below have only leaves and are answered by the memo: start the
-        // memory reads of all four at once.
+        // memory reads of all four at once. The scout works out no leaf values.
         for (const Board m : moved) s.memo->leaf_spawn.prefetch(m);
     }
     if (s.depth + 1 < cache_depth_bound) {
