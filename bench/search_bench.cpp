@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <span>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <absl/container/flat_hash_map.h>
 #endif
 
+#include "bench/crew_rating.h"
 #include "bench/game_spread.h"
 #include "board/eval.h"
 #include "board/moves.h"
@@ -23,7 +23,6 @@
 #include "search/reference_search.h"
 #include "search/search.h"
 #include "search/searcher.h"
-#include "search/shared_rating.h"
 
 // The search compiled with the x87 unit's arithmetic (library tilemind_search_x87).
 float x87_rate_move(SearchState& state, MoveCode move, Board board);
@@ -166,31 +165,12 @@ void BM_spread_shared(benchmark::State& st) {
     for (auto _ : st) {
         st.PauseTiming();
         auto rater = std::make_unique<Searcher>();
-        std::vector<std::unique_ptr<Searcher>> crew;
-        for (int i = 0; i <= helpers; ++i) crew.push_back(std::make_unique<Searcher>());
+        std::vector<Searcher> crew(static_cast<std::size_t>(helpers) + 1);
         auto shared = std::make_unique<SharedRating>();
         st.ResumeTiming();
         for (const Board b : game_spread) {
             for (MoveCode m = 0; m < 4; ++m) {
-                shared->open();
-                std::vector<std::thread> threads;
-                // Attached before they start, so that close() waits for every one of them.
-                for (int i = 0; i <= helpers; ++i) shared->attach();
-                threads.emplace_back([&] {
-                    init_fpu();
-                    if (shared->claim_scout()) scout_rating(*crew[0], *shared, m, b);
-                    shared->detach();
-                });
-                for (int i = 1; i <= helpers; ++i) {
-                    threads.emplace_back([&, i] {
-                        init_fpu();
-                        help_rating(*crew[i], *shared);
-                        shared->detach();
-                    });
-                }
-                const Rating r = rate_move_timed(*rater, m, b, nullptr, shared.get());
-                shared->close();
-                for (std::thread& t : threads) t.join();
+                const Rating r = rate_with_crew(*shared, *rater, crew, true, helpers, m, b);
                 benchmark::DoNotOptimize(r.value);
                 moves += r.moves_tried;
             }

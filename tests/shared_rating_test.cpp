@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
-#include <thread>
-#include <vector>
 
+#include "bench/crew_rating.h"
 #include "bench/game_spread.h"
 #include "board/eval.h"
 #include "board/moves.h"
@@ -32,28 +30,9 @@ class SharedRatingTest : public ::testing::TestWithParam<Crew> {
     }
 
     Rating rate_shared(MoveCode move, Board board) {
-        shared_.open();
-        std::vector<std::thread> threads;
-        // Attached before they start, so that close() waits for every one of them.
-        for (int i = 0; i < GetParam().helpers + (GetParam().scout ? 1 : 0); ++i) shared_.attach();
-        if (GetParam().scout) {
-            threads.emplace_back([&] {
-                init_fpu();
-                if (shared_.claim_scout()) scout_rating(crew_[0], shared_, move, board);
-                shared_.detach();
-            });
-        }
-        for (int i = 0; i < GetParam().helpers; ++i) {
-            threads.emplace_back([&, i] {
-                init_fpu();
-                help_rating(crew_[1 + i], shared_);
-                shared_.detach();
-            });
-        }
-        Rating r = rate_move_timed(rater_, move, board, nullptr, &shared_);
-        shared_.close();
+        const Rating r = rate_with_crew(shared_, rater_, crew_, GetParam().scout,
+                                        GetParam().helpers, move, board);
         from_helpers_ += shared_.from_helpers();
-        for (std::thread& t : threads) t.join();
         return r;
     }
 
