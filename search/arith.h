@@ -347,11 +347,18 @@ inline float mul_rounded(float a, Extended w) {
     return static_cast<float>(d);
 }
 
-// a / n for n in 1..16 needs no check: the exact quotient rounded to double (53 bits) or to
-// 80 bits (64) and then to float (24) is the exact quotient rounded to float, since a quotient
-// of two 24-bit numbers rounded twice, first to at least 48 bits, rounds as if once.
+// a / n for n in 1..16 needs no check, and no division. The exact quotient q rounded to 80 bits
+// (64) and then to float (24) is q rounded to float, since a quotient of two 24-bit numbers
+// rounded twice, first to at least 48 bits, rounds as if once. And q is never near a float
+// midpoint M: a - n M is a nonzero multiple of half M's last unit (M's odd part has 25 bits,
+// a's at most 24), so |q - M| is at least 1/32 of that unit, 2^-29 of q. a times 1/n rounded
+// to double is within 2^-52 of q: on the same side of every midpoint, so it rounds as q does.
+// A multiplication takes a fraction of a division's time, on the path of every chance node.
+inline constexpr double reciprocals[17] = {
+    0,       1.0,      1.0 / 2,  1.0 / 3,  1.0 / 4,  1.0 / 5,  1.0 / 6,  1.0 / 7, 1.0 / 8,
+    1.0 / 9, 1.0 / 10, 1.0 / 11, 1.0 / 12, 1.0 / 13, 1.0 / 14, 1.0 / 15, 1.0 / 16};
 inline float div_rounded(float a, int n) {
-    return static_cast<float>(static_cast<double>(a) / static_cast<double>(n));
+    return static_cast<float>(static_cast<double>(a) * reciprocals[n]);
 }
 
 // sum + v * w with sum and v of one sign. The product p = v * w.hi is within 1.5 of its own
