@@ -17,16 +17,18 @@ LeafTables build_leaf_tables() {
             // The Line with cell `cell` empty and the others from rest.
             const unsigned below = (1u << (4 * cell)) - 1;
             const Line l = static_cast<Line>((rest & below) | ((rest & ~below) << 4));
+            std::uint16_t gains = 0;
             for (int rank = 1; rank <= 2; ++rank) {
                 const int gain = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
-                t.tile_units[cell][rest][rank - 1] = static_cast<std::int8_t>(gain);
+                gains |= static_cast<std::uint16_t>((gain + gain_bias) << (8 * (rank - 1)));
             }
+            t.tile_gains[cell][rest] = gains;
         }
     }
     for (int u = 0; u <= max_leaf_units; ++u) {
         const float value = static_cast<float>(1000 * u);
-        t.term[0][u] = extended_product(value, rank1_weight);
-        t.term[1][u] = extended_product(value, rank2_weight);
+        t.term[0][u + 2 * gain_bias] = extended_product(value, rank1_weight);
+        t.term[1][u + 2 * gain_bias] = extended_product(value, rank2_weight);
     }
     return t;
 }

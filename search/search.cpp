@@ -25,9 +25,9 @@ float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty)
     const LeafBase base(tables, board);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
-        const int i = __builtin_ctzll(empty) >> 2;
-        sum = add_term_rounded(sum, base.term(i, 1));
-        sum = add_term_rounded(sum, base.term(i, 2));
+        const unsigned gains = base.gains(__builtin_ctzll(empty) >> 2);
+        sum = add_term_rounded(sum, base.term_of(1, gains));
+        sum = add_term_rounded(sum, base.term_of(2, gains));
     }
     return sum;
 }

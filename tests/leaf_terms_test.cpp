@@ -48,4 +48,24 @@ TEST(LeafBase, TileValuesAndTermsAreThoseOfTheWholeBoard) {
     }
 }
 
+// Every Line with an empty cell, every rank: the biased gain is the difference of the two
+// Lines' values and fits its byte, so that a row's and a column's gains add without a carry.
+TEST(LeafTables, GainsOfEveryLineFitTheirBytes) {
+    build_eval_tables();
+    const LeafTables& t = leaf_tables();
+    for (unsigned l = 0; l < 65536; ++l) {
+        for (int cell = 0; cell < 4; ++cell) {
+            if (((l >> (4 * cell)) & 0xF) != 0) continue;
+            const unsigned gains = t.tile_gains[cell][line_rest(static_cast<Line>(l), cell)];
+            for (const int rank : {1, 2}) {
+                const int gain = static_cast<int>((gains >> (8 * (rank - 1))) & 0xFF) - gain_bias;
+                const int want = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
+                ASSERT_EQ(gain, want) << l << " " << cell;
+                ASSERT_LT(gain + gain_bias, 128);
+                ASSERT_GE(gain + gain_bias, 0);
+            }
+        }
+    }
+}
+
 }  // namespace
