@@ -49,6 +49,18 @@ constexpr Board transpose(Board b) {
            ((a & 0x00000000FF00FF00ULL) << 24);
 }
 
+// Two Boards side by side in one vector register (SSE2 on x86-64, NEON on aarch64), for the
+// transposes that come in pairs.
+using BoardPair = std::uint64_t __attribute__((vector_size(16)));
+
+// Both Boards transposed at once, by the same steps as transpose.
+inline BoardPair transpose_pair(BoardPair b) {
+    const BoardPair a = (b & 0xF0F00F0FF0F00F0FULL) | ((b & 0x0000F0F00000F0F0ULL) << 12) |
+                        ((b & 0x0F0F00000F0F0000ULL) >> 12);
+    return (a & 0xFF00FF0000FF00FFULL) | ((a & 0x00FF00FF00000000ULL) >> 24) |
+           ((a & 0x00000000FF00FF00ULL) << 24);
+}
+
 // Bit 4k of the result is set when cell k is empty: its lowest set bit, or twice it, is a new
 // tile of rank 1, or 2, in the first empty cell.
 constexpr std::uint64_t empty_nibbles(Board b) {

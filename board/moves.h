@@ -41,8 +41,9 @@ inline void apply_all_moves(Board b, Board (&out)[4]) {
         up |= Board{col & 0xFFFF} << (16 * i);
         down |= Board{col >> 16} << (16 * i);
     }
-    out[move_up] = b ^ transpose(up);
-    out[move_down] = b ^ transpose(down);
+    const BoardPair columns = transpose_pair(BoardPair{up, down});
+    out[move_up] = b ^ columns[0];
+    out[move_down] = b ^ columns[1];
     out[move_left] = b ^ left;
     out[move_right] = b ^ right;
 }
