@@ -61,6 +61,15 @@ inline BoardPair transpose_pair(BoardPair b) {
            ((a & 0x00000000FF00FF00ULL) << 24);
 }
 
+// The bit of empty_nibbles for a cell, moved to the cell's place in the transposed Board.
+inline constexpr Board transposed_cell_bits[16] = {
+    Board{1} << 0,  Board{1} << 16, Board{1} << 32, Board{1} << 48, Board{1} << 4,  Board{1} << 20,
+    Board{1} << 36, Board{1} << 52, Board{1} << 8,  Board{1} << 24, Board{1} << 40, Board{1} << 56,
+    Board{1} << 12, Board{1} << 28, Board{1} << 44, Board{1} << 60};
+constexpr Board transposed_cell_bit(Board bit) {
+    return transposed_cell_bits[__builtin_ctzll(bit) >> 2];
+}
+
 // Bit 4k of the result is set when cell k is empty: its lowest set bit, or twice it, is a new
 // tile of rank 1, or 2, in the first empty cell.
 constexpr std::uint64_t empty_nibbles(Board b) {

@@ -29,9 +29,11 @@ inline Board row_deltas(Board b, bool toward_3) {
     return d;
 }
 
-// The four moves at once, in code order: each Line is read once for two directions.
-inline void apply_all_moves(Board b, Board (&out)[4]) {
-    const Board t = transpose(b);
+// The four moves at once, in code order, for b and its transpose t: each Line is read once for
+// two directions. Each result comes with its own transpose, which its leaf values need: the
+// rows of a left or right move and the columns of an up or down one come out as they are, the
+// others are transposed back in pairs.
+inline void apply_all_moves(Board b, Board t, Board (&out)[4], Board (&out_columns)[4]) {
     Board left = 0, right = 0, up = 0, down = 0;
     for (int i = 0; i < 4; ++i) {
         const std::uint32_t row = line_moves[row_line(b, i)];
@@ -42,10 +44,15 @@ inline void apply_all_moves(Board b, Board (&out)[4]) {
         down |= Board{col >> 16} << (16 * i);
     }
     const BoardPair columns = transpose_pair(BoardPair{up, down});
+    const BoardPair rows = transpose_pair(BoardPair{left, right});
     out[move_up] = b ^ columns[0];
     out[move_down] = b ^ columns[1];
     out[move_left] = b ^ left;
     out[move_right] = b ^ right;
+    out_columns[move_up] = t ^ up;
+    out_columns[move_down] = t ^ down;
+    out_columns[move_left] = t ^ rows[0];
+    out_columns[move_right] = t ^ rows[1];
 }
 
 inline Board apply_move(Board b, MoveCode code) {

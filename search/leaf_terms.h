@@ -55,8 +55,9 @@ struct LeafBase {
     int units;
 
     LeafBase() = default;  // for a chance node with no leaf children
-    LeafBase(const LeafTables& tables, Board b) : t(&tables) {
-        const Board columns = transpose(b);
+    LeafBase(const LeafTables& tables, Board b) : LeafBase(tables, b, transpose(b)) {}
+    // With b's transpose, when the caller has it.
+    LeafBase(const LeafTables& tables, Board b, Board columns) : t(&tables) {
         units = 100;
         for (int i = 0; i < 4; ++i) {
             rows[i] = row_line(b, i);

@@ -18,11 +18,11 @@ const LeafTables& leaves_of(const SearchState& s) {
 }
 
 template <Pass P>
-float expand_player(SearchState& s, Board board, float probability);
+float expand_player(SearchState& s, Board board, Board columns, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
-float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty) {
-    const LeafBase base(tables, board);
+float leaf_spawn_sum(const LeafTables& tables, Board board, Board columns, std::uint64_t empty) {
+    const LeafBase base(tables, board, columns);
     float sum = 0.0f;
     for (; empty != 0; empty &= empty - 1) {
         const unsigned gains = base.gains(__builtin_ctzll(empty) >> 2);
@@ -35,13 +35,14 @@ float leaf_spawn_sum(const LeafTables& tables, Board board, std::uint64_t empty)
 // Its value depends on the Board alone, so the memo answers most of them: ask it before
 // anything else is worked out.
 template <Pass P>
-inline float leaf_spawn(SearchState& s, Board board) {
+inline float leaf_spawn(SearchState& s, Board board, Board columns) {
     if constexpr (P == Pass::scout) return 0.0f;
     if (s.memo != nullptr) {
         if (const float* v = s.memo->leaf_spawn.find(board)) return *v;
     }
     const std::uint64_t empty = empty_nibbles(board);
-    const float v = div_rounded(leaf_spawn_sum(leaves_of(s), board, empty), nibble_count(empty));
+    const float v =
+        div_rounded(leaf_spawn_sum(leaves_of(s), board, columns, empty), nibble_count(empty));
     if (s.memo != nullptr) s.memo->leaf_spawn.put(board, v);
     return v;
 }
@@ -49,8 +50,8 @@ inline float leaf_spawn(SearchState& s, Board board) {
 // A spawn node with at least one expanded child: kept out of line, so that the far more
 // frequent leaf spawn nodes are worked out in their parent's frame.
 template <Pass P>
-[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, std::uint64_t empty, int count,
-                                     float p1, float p2) {
+[[gnu::noinline]] float expand_spawn(SearchState& s, Board board, Board columns,
+                                     std::uint64_t empty, int count, float p1, float p2) {
     const bool leaf2 = p2 < s.prob_floor;
     if (s.depth < cache_depth_bound) {
         // The children look themselves up in the cache first: start those reads together.
@@ -61,17 +62,19 @@ template <Pass P>
         }
     }
     // The line values serve only the rank-2 leaves.
-    const LeafBase base = leaf2 && P != Pass::scout ? LeafBase(leaves_of(s), board) : LeafBase{};
+    const LeafBase base =
+        leaf2 && P != Pass::scout ? LeafBase(leaves_of(s), board, columns) : LeafBase{};
     float sum = 0.0f;
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
-        const float v = expand_player<P>(s, board | tile, p1);
+        const Board column_tile = transposed_cell_bit(tile);
+        const float v = expand_player<P>(s, board | tile, columns | column_tile, p1);
         sum = add_child_rounded(sum, v, rank1_weight);
         if (leaf2) {
             if constexpr (P == Pass::scout) continue;
             sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
-            const float v2 = expand_player<P>(s, board | tile << 1, p2);
+            const float v2 = expand_player<P>(s, board | tile << 1, columns | column_tile << 1, p2);
             sum = add_child_rounded(sum, v2, rank2_weight);
         }
     }
@@ -90,20 +93,20 @@ inline ShareMemo::Shares child_shares(SearchState& s, float probability, int cou
 }
 
 template <Pass P>
-inline float spawn_children(SearchState& s, Board board, float probability) {
+inline float spawn_children(SearchState& s, Board board, Board columns, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
-    if (s.depth >= depth_bound) return leaf_spawn<P>(s, board);
+    if (s.depth >= depth_bound) return leaf_spawn<P>(s, board, columns);
     const std::uint64_t empty = empty_nibbles(board);
     const int count = nibble_count(empty);
     const ShareMemo::Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
-    if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board);
-    return expand_spawn<P>(s, board, empty, count, p.p1, p.p2);
+    if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board, columns);
+    return expand_spawn<P>(s, board, columns, empty, count, p.p1, p.p2);
 }
 
 // The first depth below the cache, in the rater's and the scout's walks.
 template <Pass P>
-float below_cache_shared(SearchState& s, Board board, float probability) {
+float below_cache_shared(SearchState& s, Board board, Board columns, float probability) {
     SharedRating& shared = *s.shared;
     if constexpr (P == Pass::scout) {
         if (!shared.list(board, probability)) throw RatingAbandoned{};
@@ -114,14 +117,16 @@ float below_cache_shared(SearchState& s, Board board, float probability) {
             s.moves_tried += r.moves_tried;
             return r.value;
         }
-        return expand_player<Pass::whole>(s, board, probability);
+        return expand_player<Pass::whole>(s, board, columns, probability);
     }
 }
 
 template <Pass P>
-float expand_player(SearchState& s, Board board, float probability) {
+float expand_player(SearchState& s, Board board, Board columns, float probability) {
     if constexpr (P != Pass::whole) {
-        if (s.depth == cache_depth_bound) return below_cache_shared<P>(s, board, probability);
+        if (s.depth == cache_depth_bound) {
+            return below_cache_shared<P>(s, board, columns, probability);
+        }
     }
     const bool cached = s.depth < cache_depth_bound;
     // Asked at the cache's depths only: often enough to give up within a fraction of a
@@ -151,7 +156,8 @@ float expand_player(SearchState& s, Board board, float probability) {
     }
     const std::int32_t tried_before = s.moves_tried;
     Board moved[4];
-    apply_all_moves(board, moved);
+    Board moved_columns[4];
+    apply_all_moves(board, columns, moved, moved_columns);
     if (P != Pass::scout && s.memo != nullptr) {
         // Most chance nodes below have only leaves and are answered by the memo: start the
         // memory reads of all four at once. The scout works out no leaf values.
@@ -172,7 +178,7 @@ float expand_player(SearchState& s, Board board, float probability) {
     s.moves_tried += 4;
     for (MoveCode code = 0; code < 4; ++code) {
         if (moved[code] != board) {
-            const float v = spawn_children<P>(s, moved[code], probability);
+            const float v = spawn_children<P>(s, moved[code], moved_columns[code], probability);
             if (v > best) best = v;
         }
     }
@@ -190,14 +196,15 @@ float expand_player(SearchState& s, Board board, float probability) {
 float player_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
     if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
-    return expand_player<Pass::whole>(s, board, probability);
+    return expand_player<Pass::whole>(s, board, transpose(board), probability);
 }
 
 float spawn_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
-    if (s.shared == nullptr) return spawn_children<Pass::whole>(s, board, probability);
-    if (s.scout) return spawn_children<Pass::scout>(s, board, probability);
-    return spawn_children<Pass::rater>(s, board, probability);
+    const Board columns = transpose(board);
+    if (s.shared == nullptr) return spawn_children<Pass::whole>(s, board, columns, probability);
+    if (s.scout) return spawn_children<Pass::scout>(s, board, columns, probability);
+    return spawn_children<Pass::rater>(s, board, columns, probability);
 }
 
 float rate_move(SearchState& s, MoveCode move, Board board) {

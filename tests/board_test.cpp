@@ -107,7 +107,11 @@ TEST_F(BoardModel, MovesOfBoards) {
         EXPECT_EQ(apply_move(c.board, move_left), c.left) << std::hex << c.board;
         EXPECT_EQ(apply_move(c.board, move_right), c.right) << std::hex << c.board;
         Board all[4];
-        apply_all_moves(c.board, all);
+        Board all_columns[4];
+        apply_all_moves(c.board, transpose(c.board), all, all_columns);
+        for (const MoveCode m : {move_up, move_down, move_left, move_right}) {
+            EXPECT_EQ(all_columns[m], transpose(all[m])) << std::hex << c.board;
+        }
         EXPECT_EQ(all[move_up], c.up) << std::hex << c.board;
         EXPECT_EQ(all[move_down], c.down) << std::hex << c.board;
         EXPECT_EQ(all[move_left], c.left) << std::hex << c.board;

@@ -26,6 +26,10 @@ TEST(Transpose, RowsOfTheResultAreTheColumns) {
         for (int c = 0; c < 4; ++c) EXPECT_EQ(row_line(transpose(b), c), column_line(b, c));
         EXPECT_EQ(transpose(transpose(b)), b);
     }
+    for (int cell = 0; cell < 16; ++cell) {
+        const Board bit = Board{1} << (4 * cell);
+        EXPECT_EQ(transposed_cell_bit(bit), transpose(bit)) << cell;
+    }
 }
 
 TEST(LeafBase, TileValuesAndTermsAreThoseOfTheWholeBoard) {
