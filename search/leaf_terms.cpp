@@ -1,5 +1,7 @@
 #include "search/leaf_terms.h"
 
+#include <memory>
+
 #include "board/eval.h"
 #include "search/constants.h"
 
@@ -7,28 +9,27 @@ inline namespace TILEMIND_ARITH_NS {
 
 namespace {
 
-LeafTables build_leaf_tables() {
-    LeafTables t;
+std::unique_ptr<LeafTables> build_leaf_tables() {
+    auto t = std::make_unique<LeafTables>();
     for (unsigned l = 0; l < 65536; ++l) {
-        t.line_units[l] = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
+        t->line_units[l] = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
     }
     for (int cell = 0; cell < 4; ++cell) {
-        for (unsigned rest = 0; rest < 4096; ++rest) {
-            // The Line with cell `cell` empty and the others from rest.
-            const unsigned below = (1u << (4 * cell)) - 1;
-            const Line l = static_cast<Line>((rest & below) | ((rest & ~below) << 4));
+        for (unsigned l = 0; l < 65536; ++l) {
             std::uint16_t gains = 0;
-            for (int rank = 1; rank <= 2; ++rank) {
-                const int gain = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
-                gains |= static_cast<std::uint16_t>((gain + gain_bias) << (8 * (rank - 1)));
+            if (((l >> (4 * cell)) & 0xF) == 0) {
+                for (int rank = 1; rank <= 2; ++rank) {
+                    const int gain = t->line_units[l | (rank << (4 * cell))] - t->line_units[l];
+                    gains |= static_cast<std::uint16_t>((gain + gain_bias) << (8 * (rank - 1)));
+                }
             }
-            t.tile_gains[cell][rest] = gains;
+            t->line_gains[cell][l] = gains;
         }
     }
     for (int u = 0; u <= max_leaf_units; ++u) {
         const float value = static_cast<float>(1000 * u);
-        t.term[0][u + 2 * gain_bias] = extended_product(value, rank1_weight);
-        t.term[1][u + 2 * gain_bias] = extended_product(value, rank2_weight);
+        t->term[0][u + 2 * gain_bias] = extended_product(value, rank1_weight);
+        t->term[1][u + 2 * gain_bias] = extended_product(value, rank2_weight);
     }
     return t;
 }
@@ -36,8 +37,9 @@ LeafTables build_leaf_tables() {
 }  // namespace
 
 const LeafTables& leaf_tables() {
-    static const LeafTables tables = build_leaf_tables();
-    return tables;
+    // Never freed: a worker may still be searching while the program's statics go.
+    static const LeafTables* const tables = build_leaf_tables().release();
+    return *tables;
 }
 
 }  // namespace TILEMIND_ARITH_NS

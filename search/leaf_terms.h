@@ -15,35 +15,26 @@ inline namespace TILEMIND_ARITH_NS {
 // so a leaf's value is one of 581 numbers of thousands.
 constexpr int max_leaf_units = 580;
 
-// A Line with one cell taken out: the other three cells, in order, in 12 bits. The cell taken
-// out is empty, so the cells above it simply move down by one nibble.
-// (BMI2's pext does it in one instruction, but measured only 1.5% fewer instructions in all,
-// and it is slow on some CPUs.) The masks are a table out of the function: a table inside it is
-// built on the stack at every call, a shift by 4 * cell costs more instructions still.
-inline constexpr unsigned cells_below[4] = {0x0, 0xF, 0xFF, 0xFFF};
-constexpr unsigned line_rest(Line l, int cell) {
-    const unsigned below = l & cells_below[cell];
-    return below | ((l ^ below) >> 4);
-}
-
 // A Line's gain for a new tile, in thousands, lies within +-60 (its value is 0 to 60000): held
 // as gain + 64, so that two such bytes add up without a carry into the next one.
 constexpr int gain_bias = 64;
 
 struct LeafTables {
     std::array<std::uint16_t, 65536> line_units;  // heur_line_table in thousands
-    // tile_gains[cell][rest]: how many thousands a Line's value gains when a tile fills its
-    // empty cell, the Line's other cells being line_rest: rank 1 in the low byte, rank 2 in the
-    // high one, each biased. 32 KiB, where reading the two new lines' values would touch a
-    // 128 KiB table.
-    std::array<std::array<std::uint16_t, 4096>, 4> tile_gains;
+    // line_gains[cell][l]: how many thousands Line l's value gains when a tile fills its empty
+    // cell: rank 1 in the low byte, rank 2 in the high one, each biased (0 where the cell is
+    // not empty). Indexed by the Line as it is: 512 KiB, against 32 KiB for a table indexed
+    // by the other three cells, which took more instructions to gather than the reads cost
+    // (6% fewer instructions, about 8% faster over the game-spread set).
+    std::array<std::array<std::uint16_t, 65536>, 4> line_gains;
     // term[rank - 1][u + 2 * gain_bias]: the leaf value 1000 u times the weight of a new tile of
     // the rank, the 80-bit product that the chance node would form, held exactly. Indexed with
     // the row's and the column's biased gains as they are.
     std::array<std::array<Extended, max_leaf_units + 1 + 2 * gain_bias>, 2> term;
 };
 
-// Built at the first call, from the heuristic tables and in the calling thread's rounding.
+// Built at the first call, from the heuristic tables and in the calling thread's rounding, on
+// the heap: they are larger than a worker's stack.
 const LeafTables& leaf_tables();
 
 // A Board's value and its eight lines, so that the value of the Board with one new tile comes
@@ -69,8 +60,7 @@ struct LeafBase {
     // The row's and the column's biased gains for a tile in the empty cell, added bytewise:
     // rank 1 in the low byte, rank 2 in the high one.
     unsigned gains(int cell) const {
-        return t->tile_gains[cell & 3][line_rest(rows[cell >> 2], cell & 3)] +
-               t->tile_gains[cell >> 2][line_rest(cols[cell & 3], cell >> 2)];
+        return t->line_gains[cell & 3][rows[cell >> 2]] + t->line_gains[cell >> 2][cols[cell & 3]];
     }
 
     // The chance node's term for the leaf with a tile of the rank, from the cell's gains.
