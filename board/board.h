@@ -40,25 +40,27 @@ constexpr Line mirror_line(Line l) {
                              ((l << 12) & 0xF000));
 }
 
-// The Board mirrored on its main diagonal: row i of the result is column i of the Board.
-constexpr Board transpose(Board b) {
+// Boards mirrored on their main diagonal, one Board or a vector of them: row i of each result
+// is column i of its Board.
+template <class Boards>
+constexpr Boards transposed(Boards b) {
     // Swap the off-diagonal cells of each 2x2 block, then the off-diagonal 2x2 blocks.
-    const Board a = (b & 0xF0F00F0FF0F00F0FULL) | ((b & 0x0000F0F00000F0F0ULL) << 12) |
-                    ((b & 0x0F0F00000F0F0000ULL) >> 12);
+    const Boards a = (b & 0xF0F00F0FF0F00F0FULL) | ((b & 0x0000F0F00000F0F0ULL) << 12) |
+                     ((b & 0x0F0F00000F0F0000ULL) >> 12);
     return (a & 0xFF00FF0000FF00FFULL) | ((a & 0x00FF00FF00000000ULL) >> 24) |
            ((a & 0x00000000FF00FF00ULL) << 24);
+}
+
+constexpr Board transpose(Board b) {
+    return transposed(b);
 }
 
 // Two Boards side by side in one vector register (SSE2 on x86-64, NEON on aarch64), for the
 // transposes that come in pairs.
 using BoardPair = std::uint64_t __attribute__((vector_size(16)));
 
-// Both Boards transposed at once, by the same steps as transpose.
 inline BoardPair transpose_pair(BoardPair b) {
-    const BoardPair a = (b & 0xF0F00F0FF0F00F0FULL) | ((b & 0x0000F0F00000F0F0ULL) << 12) |
-                        ((b & 0x0F0F00000F0F0000ULL) >> 12);
-    return (a & 0xFF00FF0000FF00FFULL) | ((a & 0x00FF00FF00000000ULL) >> 24) |
-           ((a & 0x00000000FF00FF00ULL) << 24);
+    return transposed(b);
 }
 
 // The bit of empty_nibbles for a cell, moved to the cell's place in the transposed Board.
