@@ -34,7 +34,7 @@ struct LeafTables {
 };
 
 // Built at the first call, from the heuristic tables and in the calling thread's rounding, on
-// the heap: they are larger than a worker's stack.
+// the heap: built on the stack, they would take most of a worker's 1 MiB.
 const LeafTables& leaf_tables();
 
 // A Board's value and its eight lines, so that the value of the Board with one new tile comes
