@@ -82,12 +82,12 @@ template <Pass P>
 }
 
 // The probabilities of a chance node's children, from the memo when it has them.
-inline ShareMemo::Shares child_shares(SearchState& s, float probability, int count) {
+inline Shares child_shares(SearchState& s, float probability, int count) {
     if (s.memo != nullptr) {
-        if (const ShareMemo::Shares* p = s.memo->shares.find(probability, count)) return *p;
+        if (const Shares* p = s.memo->shares.find(probability, count)) return *p;
     }
     const float share = div_rounded(probability, count);
-    const ShareMemo::Shares p{mul_rounded(share, rank1_weight), mul_rounded(share, rank2_weight)};
+    const Shares p{mul_rounded(share, rank1_weight), mul_rounded(share, rank2_weight)};
     if (s.memo != nullptr) s.memo->shares.put(probability, count, p);
     return p;
 }
@@ -98,7 +98,7 @@ inline float spawn_children(SearchState& s, Board board, Board columns, float pr
     if (s.depth >= depth_bound) return leaf_spawn<P>(s, board, columns);
     const std::uint64_t empty = empty_nibbles(board);
     const int count = nibble_count(empty);
-    const ShareMemo::Shares p = child_shares(s, probability, count);
+    const Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
     if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board, columns);
     return expand_spawn<P>(s, board, columns, empty, count, p.p1, p.p2);

@@ -9,11 +9,12 @@
 #include "board/board.h"
 
 // A direct-mapped table from Board to float: a newer Board simply takes the slot of an older
-// one, so it never grows and never needs clearing.
+// one, so it never grows and never needs clearing. Its size is fixed when it is compiled, so
+// that the slot of a key is a product and a constant shift.
+template <int Log2Size>
 class PureMemo {
   public:
-    explicit PureMemo(int log2_size)
-        : shift_(64 - log2_size), slots_(std::make_unique<Slot[]>(std::size_t{1} << log2_size)) {}
+    PureMemo() : slots_(std::make_unique<Slot[]>(std::size_t{1} << Log2Size)) {}
 
     const float* find(Board b) const {
         const Slot& s = slots_[slot_of(b)];
@@ -31,15 +32,15 @@ class PureMemo {
     };
 
     // The top bits of the product depend on every bit of the Board: they index the table.
-    std::size_t slot_of(Board b) const {
-        return static_cast<std::size_t>((b * 0x9E3779B97F4A7C15ULL) >> shift_);
+    static std::size_t slot_of(Board b) {
+        return static_cast<std::size_t>((b * 0x9E3779B97F4A7C15ULL) >> (64 - Log2Size));
     }
 
-    int shift_;
     std::unique_ptr<Slot[]> slots_;
 };
 
 // A direct-mapped table from a Board and a probability to a value and a count of moves tried.
+template <int Log2Size>
 class ProbabilityMemo {
   public:
     struct Entry {
@@ -49,8 +50,7 @@ class ProbabilityMemo {
         std::int32_t moves_tried = 0;
     };
 
-    explicit ProbabilityMemo(int log2_size)
-        : shift_(64 - log2_size), slots_(std::make_unique<Entry[]>(std::size_t{1} << log2_size)) {}
+    ProbabilityMemo() : slots_(std::make_unique<Entry[]>(std::size_t{1} << Log2Size)) {}
 
     const Entry* find(Board b, float probability) const {
         const Entry& e = slots_[slot_of(b, probability)];
@@ -62,29 +62,28 @@ class ProbabilityMemo {
     }
 
   private:
-    std::size_t slot_of(Board b, float probability) const {
+    static std::size_t slot_of(Board b, float probability) {
         const std::uint64_t h =
             (b ^ (std::uint64_t{std::bit_cast<std::uint32_t>(probability)} << 32)) *
             0x9E3779B97F4A7C15ULL;
-        return static_cast<std::size_t>(h >> shift_);
+        return static_cast<std::size_t>(h >> (64 - Log2Size));
     }
 
-    int shift_;
     std::unique_ptr<Entry[]> slots_;
 };
 
-// The probabilities of a chance node's children, which depend only on the node's probability
-// and its number of empty cells: worked out once, they are read back instead of divided and
-// multiplied again at every chance node.
+// The probabilities of a chance node's children.
+struct Shares {
+    float p1;  // a new tile of rank 1
+    float p2;  // of rank 2
+};
+
+// The shares depend only on the node's probability and its number of empty cells: worked out
+// once, they are read back instead of divided and multiplied again at every chance node.
+template <int Log2Size>
 class ShareMemo {
   public:
-    struct Shares {
-        float p1;  // a new tile of rank 1
-        float p2;  // of rank 2
-    };
-
-    explicit ShareMemo(int log2_size)
-        : shift_(64 - log2_size), slots_(std::make_unique<Slot[]>(std::size_t{1} << log2_size)) {}
+    ShareMemo() : slots_(std::make_unique<Slot[]>(std::size_t{1} << Log2Size)) {}
 
     const Shares* find(float probability, int count) const {
         const std::uint64_t k = key(probability, count);
@@ -108,11 +107,10 @@ class ShareMemo {
                static_cast<std::uint8_t>(count);
     }
 
-    std::size_t slot_of(std::uint64_t k) const {
-        return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> shift_);
+    static std::size_t slot_of(std::uint64_t k) {
+        return static_cast<std::size_t>((k * 0x9E3779B97F4A7C15ULL) >> (64 - Log2Size));
     }
 
-    int shift_;
     std::unique_ptr<Slot[]> slots_;
 };
 
@@ -132,8 +130,8 @@ class ShareMemo {
 // The tables are small on purpose: an entry is worth keeping only while a probe stays in the
 // core's own cache. Measured, 4096 entries each beat 65536 and more, which miss to memory.
 struct SearchMemo {
-    PureMemo leaf_spawn{12};
-    PureMemo frontier{12};
-    ProbabilityMemo below_cache{12};
-    ShareMemo shares{10};
+    PureMemo<12> leaf_spawn;
+    PureMemo<12> frontier;
+    ProbabilityMemo<12> below_cache;
+    ShareMemo<10> shares;
 };

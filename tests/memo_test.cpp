@@ -6,7 +6,7 @@
 namespace {
 
 TEST(PureMemo, GivesOnlyTheValueOfItsOwnBoard) {
-    PureMemo memo(1);
+    PureMemo<1> memo;
     const Board boards[] = {0x10002, 0x20001, 0x30003, 0x1234, 0x4321};
     for (const Board b : boards) EXPECT_EQ(memo.find(b), nullptr);
     for (std::size_t i = 0; i < std::size(boards); ++i) {
@@ -31,18 +31,18 @@ TEST(PureMemo, GivesOnlyTheValueOfItsOwnBoard) {
 }
 
 TEST(ProbabilityMemo, GivesOnlyTheEntryOfItsOwnBoardAndProbability) {
-    ProbabilityMemo memo(1);
+    ProbabilityMemo<1> memo;
     const Board board = 0x10002;
     const float probabilities[] = {0.5f, 0.25f, 0.125f, 0.05f, 0.0125f, 0.9f, 0.001f};
     for (std::size_t i = 0; i < std::size(probabilities); ++i) {
         memo.put(board, probabilities[i], static_cast<float>(i + 1), static_cast<int>(10 * i));
-        const ProbabilityMemo::Entry* newest = memo.find(board, probabilities[i]);
+        const ProbabilityMemo<1>::Entry* newest = memo.find(board, probabilities[i]);
         ASSERT_NE(newest, nullptr);
         EXPECT_EQ(newest->value, static_cast<float>(i + 1));
         EXPECT_EQ(newest->moves_tried, static_cast<int>(10 * i));
         // Both slots soon hold this Board: only the probability tells the entries apart.
         for (std::size_t j = 0; j < std::size(probabilities); ++j) {
-            const ProbabilityMemo::Entry* e = memo.find(board, probabilities[j]);
+            const ProbabilityMemo<1>::Entry* e = memo.find(board, probabilities[j]);
             if (e == nullptr) continue;
             EXPECT_LE(j, i) << "a probability never put is found";
             EXPECT_EQ(e->value, static_cast<float>(j + 1)) << "probability " << probabilities[j];

@@ -148,7 +148,7 @@ TEST(ScoreCache, FindsWhatWasPutReplacesAndEmptiesOnClear) {
 
 // A probability and count stored must not answer for a neighbour of either.
 TEST(ShareMemo, AnswersOnlyForTheSameProbabilityAndCount) {
-    ShareMemo memo(4);
+    ShareMemo<4> memo;
     EXPECT_EQ(memo.find(1.0f, 3), nullptr);
     memo.put(1.0f, 3, {0.3f, 0.03f});
     ASSERT_NE(memo.find(1.0f, 3), nullptr);
