@@ -23,7 +23,7 @@ std::unique_ptr<LeafTables> build_leaf_tables() {
                     gains |= static_cast<std::uint16_t>((gain + gain_bias) << (8 * (rank - 1)));
                 }
             }
-            t->line_gains[cell][l] = gains;
+            t->line_gains[l][cell] = gains;
         }
     }
     for (int u = 0; u <= max_leaf_units; ++u) {

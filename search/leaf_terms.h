@@ -21,12 +21,13 @@ constexpr int gain_bias = 64;
 
 struct LeafTables {
     std::array<std::uint16_t, 65536> line_units;  // heur_line_table in thousands
-    // line_gains[cell][l]: how many thousands Line l's value gains when a tile fills its empty
+    // line_gains[l][cell]: how many thousands Line l's value gains when a tile fills its empty
     // cell: rank 1 in the low byte, rank 2 in the high one, each biased (0 where the cell is
     // not empty). Indexed by the Line as it is: 512 KiB, against 32 KiB for a table indexed
     // by the other three cells, which took more instructions to gather than the reads cost
-    // (6% fewer instructions, about 8% faster over the game-spread set).
-    std::array<std::array<std::uint16_t, 65536>, 4> line_gains;
+    // (6% fewer instructions, about 8% faster over the game-spread set). A Line's four cells
+    // side by side, so that the empty cells of one row or column share a read from memory.
+    std::array<std::array<std::uint16_t, 4>, 65536> line_gains;
     // term[rank - 1][u + 2 * gain_bias]: the leaf value 1000 u times the weight of a new tile of
     // the rank, the 80-bit product that the chance node would form, held exactly. Indexed with
     // the row's and the column's biased gains as they are.
@@ -60,7 +61,7 @@ struct LeafBase {
     // The row's and the column's biased gains for a tile in the empty cell, added bytewise:
     // rank 1 in the low byte, rank 2 in the high one.
     unsigned gains(int cell) const {
-        return t->line_gains[cell & 3][rows[cell >> 2]] + t->line_gains[cell >> 2][cols[cell & 3]];
+        return t->line_gains[rows[cell >> 2]][cell & 3] + t->line_gains[cols[cell & 3]][cell >> 2];
     }
 
     // The chance node's term for the leaf with a tile of the rank, from the cell's gains.

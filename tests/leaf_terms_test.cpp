@@ -60,7 +60,7 @@ TEST(LeafTables, GainsOfEveryLineFitTheirBytes) {
     for (unsigned l = 0; l < 65536; ++l) {
         for (int cell = 0; cell < 4; ++cell) {
             if (((l >> (4 * cell)) & 0xF) != 0) continue;
-            const unsigned gains = t.line_gains[cell][l];
+            const unsigned gains = t.line_gains[l][cell];
             for (const int rank : {1, 2}) {
                 const int gain = static_cast<int>((gains >> (8 * (rank - 1))) & 0xFF) - gain_bias;
                 const int want = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
