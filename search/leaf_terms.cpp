@@ -12,18 +12,18 @@ namespace {
 std::unique_ptr<LeafTables> build_leaf_tables() {
     auto t = std::make_unique<LeafTables>();
     for (unsigned l = 0; l < 65536; ++l) {
-        t->line_units[l] = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
+        t->lines[l].units = static_cast<std::uint16_t>(heur_line_table[l] / 1000.0f);
     }
     for (int cell = 0; cell < 4; ++cell) {
         for (unsigned l = 0; l < 65536; ++l) {
             std::uint16_t gains = 0;
             if (((l >> (4 * cell)) & 0xF) == 0) {
                 for (int rank = 1; rank <= 2; ++rank) {
-                    const int gain = t->line_units[l | (rank << (4 * cell))] - t->line_units[l];
+                    const int gain = t->lines[l | (rank << (4 * cell))].units - t->lines[l].units;
                     gains |= static_cast<std::uint16_t>((gain + gain_bias) << (8 * (rank - 1)));
                 }
             }
-            t->line_gains[l][cell] = gains;
+            t->lines[l].gains[cell] = gains;
         }
     }
     for (int u = 0; u <= max_leaf_units; ++u) {

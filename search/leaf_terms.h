@@ -19,15 +19,20 @@ constexpr int max_leaf_units = 580;
 // as gain + 64, so that two such bytes add up without a carry into the next one.
 constexpr int gain_bias = 64;
 
+// What the leaves need of one Line, in one place: a leaf's Board reads the values of its eight
+// Lines, then the gains of the rows and columns of its empty cells, mostly the same memory.
+struct LineLeaf {
+    std::uint16_t units;  // heur_line_table in thousands
+    // gains[cell]: how many thousands the Line's value gains when a tile fills its empty cell:
+    // rank 1 in the low byte, rank 2 in the high one, each biased (0 where the cell is not
+    // empty). Indexed by the Line as it is: a table indexed by the other three cells (32 KiB)
+    // took more instructions to gather than the reads cost (6% fewer instructions, about 8%
+    // faster over the game-spread set).
+    std::uint16_t gains[4];
+};
+
 struct LeafTables {
-    std::array<std::uint16_t, 65536> line_units;  // heur_line_table in thousands
-    // line_gains[l][cell]: how many thousands Line l's value gains when a tile fills its empty
-    // cell: rank 1 in the low byte, rank 2 in the high one, each biased (0 where the cell is
-    // not empty). Indexed by the Line as it is: 512 KiB, against 32 KiB for a table indexed
-    // by the other three cells, which took more instructions to gather than the reads cost
-    // (6% fewer instructions, about 8% faster over the game-spread set). A Line's four cells
-    // side by side, so that the empty cells of one row or column share a read from memory.
-    std::array<std::array<std::uint16_t, 4>, 65536> line_gains;
+    std::array<LineLeaf, 65536> lines;  // 640 KiB
     // term[rank - 1][u + 2 * gain_bias]: the leaf value 1000 u times the weight of a new tile of
     // the rank, the 80-bit product that the chance node would form, held exactly. Indexed with
     // the row's and the column's biased gains as they are.
@@ -54,14 +59,15 @@ struct LeafBase {
         for (int i = 0; i < 4; ++i) {
             rows[i] = row_line(b, i);
             cols[i] = row_line(columns, i);
-            units += t->line_units[rows[i]] + t->line_units[cols[i]];
+            units += t->lines[rows[i]].units + t->lines[cols[i]].units;
         }
     }
 
     // The row's and the column's biased gains for a tile in the empty cell, added bytewise:
     // rank 1 in the low byte, rank 2 in the high one.
     unsigned gains(int cell) const {
-        return t->line_gains[rows[cell >> 2]][cell & 3] + t->line_gains[cols[cell & 3]][cell >> 2];
+        return t->lines[rows[cell >> 2]].gains[cell & 3] +
+               t->lines[cols[cell & 3]].gains[cell >> 2];
     }
 
     // The chance node's term for the leaf with a tile of the rank, from the cell's gains.

@@ -60,10 +60,10 @@ TEST(LeafTables, GainsOfEveryLineFitTheirBytes) {
     for (unsigned l = 0; l < 65536; ++l) {
         for (int cell = 0; cell < 4; ++cell) {
             if (((l >> (4 * cell)) & 0xF) != 0) continue;
-            const unsigned gains = t.line_gains[l][cell];
+            const unsigned gains = t.lines[l].gains[cell];
             for (const int rank : {1, 2}) {
                 const int gain = static_cast<int>((gains >> (8 * (rank - 1))) & 0xFF) - gain_bias;
-                const int want = t.line_units[l | (rank << (4 * cell))] - t.line_units[l];
+                const int want = t.lines[l | (rank << (4 * cell))].units - t.lines[l].units;
                 ASSERT_EQ(gain, want) << l << " " << cell;
                 ASSERT_LT(gain + gain_bias, 128);
                 ASSERT_GE(gain + gain_bias, 0);
