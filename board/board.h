@@ -59,10 +59,6 @@ constexpr Board transpose(Board b) {
 // transposes that come in pairs.
 using BoardPair = std::uint64_t __attribute__((vector_size(16)));
 
-inline BoardPair transpose_pair(BoardPair b) {
-    return transposed(b);
-}
-
 // The bit of empty_nibbles for a cell, moved to the cell's place in the transposed Board.
 inline constexpr Board transposed_cell_bits[16] = {
     Board{1} << 0,  Board{1} << 16, Board{1} << 32, Board{1} << 48, Board{1} << 4,  Board{1} << 20,

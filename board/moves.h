@@ -43,8 +43,8 @@ inline void apply_all_moves(Board b, Board t, Board (&out)[4], Board (&out_colum
         up |= Board{col & 0xFFFF} << (16 * i);
         down |= Board{col >> 16} << (16 * i);
     }
-    const BoardPair columns = transpose_pair(BoardPair{up, down});
-    const BoardPair rows = transpose_pair(BoardPair{left, right});
+    const BoardPair columns = transposed(BoardPair{up, down});
+    const BoardPair rows = transposed(BoardPair{left, right});
     out[move_up] = b ^ columns[0];
     out[move_down] = b ^ columns[1];
     out[move_left] = b ^ left;
