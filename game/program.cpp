@@ -37,8 +37,11 @@ void build_tables() {
     build_eval_tables();
 }
 
-// Whatever is still buffered, and a failure that shows only at close, must not end in 0.
+// Whatever is still buffered, and a failure that shows only at close, must not end in 0. The
+// workers are joined first: left to the statics' destructors, they could outlive the
+// function-local statics that they read.
 int finish() {
+    stop_search_workers();
     close_output();
     return 0;
 }
@@ -86,6 +89,7 @@ int run_command_line(int argc, const char* const argv[]) {
         const std::string error = analyse_boards(c.boards, c.json);
         if (error.empty()) return finish();
         // The Boards before the bad line are out before the error.
+        stop_search_workers();
         close_output();
         return refuse("tilemind: " + error);
     }
