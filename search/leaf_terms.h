@@ -70,14 +70,19 @@ struct LeafBase {
                t->lines[cols[cell & 3]].gains[cell >> 2];
     }
 
+    // The rank's byte of a cell's gains: the row's and the column's gain, both biased.
+    static int biased_gain(unsigned gains, int rank) {
+        return static_cast<int>((gains >> (8 * (rank - 1))) & 0xFF);
+    }
+
     // The chance node's term for the leaf with a tile of the rank, from the cell's gains.
     const Extended& term_of(int rank, unsigned gains) const {
-        return t->term[rank - 1][units + ((gains >> (8 * (rank - 1))) & 0xFF)];
+        return t->term[rank - 1][units + biased_gain(gains, rank)];
     }
 
     // board_heur, in thousands, of the Board with a tile of the rank in the empty cell.
     int with_tile(int cell, int rank) const {
-        return units + static_cast<int>((gains(cell) >> (8 * (rank - 1))) & 0xFF) - 2 * gain_bias;
+        return units + biased_gain(gains(cell), rank) - 2 * gain_bias;
     }
 
     const Extended& term(int cell, int rank) const { return term_of(rank, gains(cell)); }
