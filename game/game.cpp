@@ -105,13 +105,13 @@ std::uint64_t moves_tried(const TurnRatings& ratings) {
 }
 
 // One entry per turn: after an illegal move the turn's second choice replaces the first.
-void record_turn(ChartGame* chart, std::int32_t turn, Board board, std::int32_t spawn_penalty,
+void record_turn(GameFigures* chart, std::int32_t turn, Board board, std::int32_t spawn_penalty,
                  const TurnRatings& ratings) {
     if (chart == nullptr) return;
     std::uint32_t slowest_ms = 0;
     for (const Rating& r : ratings) slowest_ms = std::max(slowest_ms, r.ms);
-    const ChartTurn entry{turn, whole_score(board, spawn_penalty), highest_tile(board),
-                          moves_tried(ratings), slowest_ms};
+    const TurnFigures entry{turn, whole_score(board, spawn_penalty), highest_tile(board),
+                            moves_tried(ratings), slowest_ms};
     if (!chart->turns.empty() && chart->turns.back().turn == turn) {
         chart->turns.back() = entry;
     } else {
@@ -119,7 +119,7 @@ void record_turn(ChartGame* chart, std::int32_t turn, Board board, std::int32_t 
     }
 }
 
-void record_end(ChartGame* chart, const GameEnd& e) {
+void record_end(GameFigures* chart, const GameEnd& e) {
     if (chart == nullptr) return;
     chart->final_score = whole_score(e.board, e.spawn_penalty);
     chart->highest_tile = highest_tile(e.board);
@@ -142,7 +142,7 @@ struct TextTrace {
 // ratings for the record.
 struct ChartedTextTrace {
     RatedChooser chooser;
-    ChartGame* chart;
+    GameFigures* chart;
 
     std::int32_t choose(std::int32_t turn, Board board, std::int32_t spawn_penalty) {
         write_turn_line(turn, board, spawn_penalty);
@@ -161,7 +161,7 @@ struct ChartedTextTrace {
 
 struct JsonTrace {
     RatedChooser chooser;
-    ChartGame* chart;
+    GameFigures* chart;
 
     std::int32_t choose(std::int32_t turn, Board board, std::int32_t spawn_penalty) {
         TurnRatings ratings;
@@ -209,13 +209,13 @@ void run_game(MoveChooser chooser, std::int32_t turn_limit, LookAhead ahead) {
 }
 
 void run_game_charted(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead,
-                      ChartGame& chart) {
+                      GameFigures& chart) {
     ChartedTextTrace trace{chooser, &chart};
     play(trace, turn_limit, ahead);
 }
 
 void run_game_json(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead,
-                   ChartGame* chart) {
+                   GameFigures* chart) {
     JsonTrace trace{chooser, chart};
     play(trace, turn_limit, ahead);
 }

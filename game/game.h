@@ -5,8 +5,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "game/chart.h"
-#include "game/tally.h"
+#include "game/figures.h"
 #include "search/look_ahead.h"
 #include "search/searcher.h"
 
@@ -33,13 +32,13 @@ void run_game(MoveChooser chooser, std::int32_t turn_limit = no_turn_limit,
 // run_game with a chooser that writes the same lines and hands back the four ratings as well:
 // each turn's figures and the result are recorded in `chart` (its seed left as it is).
 void run_game_charted(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead,
-                      ChartGame& chart);
+                      GameFigures& chart);
 
 // The same game with one JSON object per turn line instead of the text (the turn, both scores,
 // the four ratings, the move) and a last object with the result. When given, `chart` records
 // each turn's figures and the result.
 void run_game_json(RatedChooser chooser, std::int32_t turn_limit = no_turn_limit,
-                   LookAhead ahead = nullptr, ChartGame* chart = nullptr);
+                   LookAhead ahead = nullptr, GameFigures* chart = nullptr);
 
 // Plays the game of `seed` (set in this thread's generator before the opening) and writes
 // nothing: its result, the moves tried by all its ratings and its own wall time.

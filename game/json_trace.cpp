@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "board/board_text.h"
 #include "board/eval.h"
-#include "game/board_text.h"
 
 std::string json_number(double value) {
     if (!std::isfinite(value)) return "null";

@@ -162,3 +162,8 @@ std::int32_t choose_move_rated(Board board, bool at_once) {
 std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings) {
     return choose_reported(board, rate_at_once(), ratings);
 }
+
+std::int32_t rate_board(Board board, TurnRatings& ratings) {
+    rate_all(board, rate_at_once(), ratings);
+    return best_move(ratings);
+}

@@ -48,3 +48,7 @@ std::int32_t choose_move_rated(Board board, bool at_once);
 
 // choose_move, handing back the four ratings it chose by as well: for a record of the game.
 std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings);
+
+// The chooser's ratings and move for a Board, with nothing written: for the JSON lines, which
+// write them in a form of their own.
+std::int32_t rate_board(Board board, TurnRatings& ratings);

@@ -1,4 +1,4 @@
-#include "game/board_text.h"
+#include "board/board_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The picture of a game: parsed by a real XML parser, rendered by a real renderer into pixels
 // that show every panel, small and with its peaks for a long game; and the file it goes to.
-#include "game/chart.h"
+#include "show/chart.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,8 +29,8 @@ constexpr int panel_height = 178;
 // A game shaped like the program's own: each tile value first reached at about twice its turn
 // number, the score climbing with jumps at the merges into a new tile, an effort spread over
 // three decades and times with spikes.
-ChartGame synthetic_game(std::int32_t turns) {
-    ChartGame game;
+GameFigures synthetic_game(std::int32_t turns) {
+    GameFigures game;
     game.seed = 7;
     game.stopped = true;
     std::uint32_t state = 12345;
@@ -46,7 +46,7 @@ ChartGame synthetic_game(std::int32_t turns) {
             score += tile;
         }
         score += draw(40);
-        ChartTurn turn;
+        TurnFigures turn;
         turn.turn = t;
         turn.score = score;
         turn.highest_tile = tile;
@@ -180,11 +180,11 @@ class RenderedChart : public testing::Test {
 };
 
 TEST_F(RenderedChart, EveryShapeOfGameIsWellFormedAndDrawnInEachPanel) {
-    ChartGame zero_effort = synthetic_game(50);
-    for (ChartTurn& t : zero_effort.turns) t.moves_tried = 0;
+    GameFigures zero_effort = synthetic_game(50);
+    for (TurnFigures& t : zero_effort.turns) t.moves_tried = 0;
     struct Case {
         const char* name;
-        ChartGame game;
+        GameFigures game;
     };
     const Case cases[] = {
         {"no turn", {.seed = 3, .turns = {}, .final_score = 4, .highest_tile = 4}},
@@ -219,7 +219,7 @@ TEST_F(RenderedChart, EveryShapeOfGameIsWellFormedAndDrawnInEachPanel) {
 }
 
 TEST(Chart, TitleNamesTheSeedTheFinalScoreAndTheHighestTile) {
-    ChartGame game = synthetic_game(1);
+    GameFigures game = synthetic_game(1);
     game.seed = 18446744073709551615u;
     game.final_score = 123456;
     game.highest_tile = 8192;
@@ -235,7 +235,7 @@ TEST(Chart, TitleNamesTheSeedTheFinalScoreAndTheHighestTile) {
 
 // A label for every new highest tile, at the turn of its first appearance, and no other.
 TEST(Chart, EachNewHighestTileIsLabelledAtItsFirstTurn) {
-    ChartGame game = synthetic_game(1000);
+    GameFigures game = synthetic_game(1000);
     // A tile that falls back and returns is not new the second time.
     game.turns[600].highest_tile = 256;
     const std::string svg = chart_svg(game);
@@ -249,9 +249,9 @@ TEST(Chart, EachNewHighestTileIsLabelledAtItsFirstTurn) {
 }
 
 TEST(Chart, TicksAreRoundNumbers) {
-    ChartGame game = synthetic_game(1000);
+    GameFigures game = synthetic_game(1000);
     game.turns.back().score = 20924;
-    for (ChartTurn& t : game.turns) {
+    for (TurnFigures& t : game.turns) {
         t.score = std::min<std::int64_t>(t.score, 20924);
         t.slowest_ms = std::min<std::uint32_t>(t.slowest_ms, 240);
         t.moves_tried = std::max<std::uint64_t>(t.moves_tried, 11732);
@@ -276,8 +276,8 @@ TEST(Chart, TicksAreRoundNumbers) {
 // A long game is drawn with at most two points per pixel column, and its single highest turn
 // still reaches the top of its panel.
 TEST(Chart, LongGameStaysSmallAndKeepsItsPeaks) {
-    ChartGame game = synthetic_game(70000);
-    for (ChartTurn& t : game.turns) {
+    GameFigures game = synthetic_game(70000);
+    for (TurnFigures& t : game.turns) {
         t.moves_tried = std::min<std::uint64_t>(t.moves_tried, 10000000);
         t.slowest_ms = std::min<std::uint32_t>(t.slowest_ms, 100);
     }
@@ -300,8 +300,8 @@ TEST(Chart, LongGameStaysSmallAndKeepsItsPeaks) {
 // Turns without a move tried lie on the floor of the log scale, which is then 1, and the
 // heading says so.
 TEST(Chart, NoMoveTriedLiesOnTheFloorOfTheLogScale) {
-    ChartGame game = synthetic_game(50);
-    for (ChartTurn& t : game.turns) t.moves_tried = 0;
+    GameFigures game = synthetic_game(50);
+    for (TurnFigures& t : game.turns) t.moves_tried = 0;
     const std::string svg = chart_svg(game);
     EXPECT_NE(svg.find("a turn with none is drawn at 1"), std::string::npos);
     EXPECT_NE(svg.find(">1<"), std::string::npos);

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <thread>
 
-#include "game/program.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
+#include "runtime/process.h"
 #include "search/score_cache.h"
 
 namespace {

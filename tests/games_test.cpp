@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/tally.h"
+#include "study/tally.h"
 #include "subprocess.h"
 #include "trace.h"
 

@@ -1,4 +1,5 @@
-// The folders stand in one line, every include pointing down: runtime, board, search, game.
+// The folders stand in layers, every include pointing down or sideways within a folder:
+// runtime, board, search, game; study and show beside each other above the game; app on top.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +10,8 @@
 
 namespace {
 
-const std::map<std::string, int> layer = {{"runtime", 0}, {"board", 1}, {"search", 2}, {"game", 3}};
+const std::map<std::string, int> layer = {{"runtime", 0}, {"board", 1}, {"search", 2}, {"game", 3},
+                                          {"study", 4},   {"show", 4},  {"app", 5}};
 
 // The folder of a line's `#include "folder/file"`, or "" for any other line.
 std::string included_folder(const std::string& line) {
@@ -34,11 +36,34 @@ TEST(Layout, EveryIncludeOfTheProgramPointsDownOrSideways) {
                 if (folder_of.empty()) continue;
                 const auto target = layer.find(folder_of);
                 ASSERT_NE(target, layer.end()) << entry.path() << ":" << n << ": " << line;
+                // Within a layer only the folder itself: study and show know nothing of each other.
+                if (target->second == level) {
+                    EXPECT_EQ(folder_of, folder) << entry.path() << ":" << n << ": " << line;
+                }
                 EXPECT_LE(target->second, level) << entry.path() << ":" << n << ": " << line;
             }
         }
     }
     EXPECT_GT(files, 0);
+}
+
+// Every folder of sources has its place in the layers: a new one must be given its place.
+TEST(Layout, EveryFolderOfSourcesHasALayer) {
+    const std::filesystem::path root = TILEMIND_SOURCE_DIR;
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+        if (!entry.is_directory()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") || name == "build" || name == "tests" || name == "bench")
+            continue;
+        bool has_sources = false;
+        for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
+            const auto ext = file.path().extension();
+            has_sources = has_sources || ext == ".cpp" || ext == ".h";
+        }
+        if (has_sources) {
+            EXPECT_TRUE(layer.contains(name)) << name << "/ has no layer";
+        }
+    }
 }
 
 // Inside the search the pool serves the chooser, never the other way round.

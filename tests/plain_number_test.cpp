@@ -1,6 +1,6 @@
 // Numbers written for files and scripts (the chart, the table of games, its JSON) are the same
 // under a locale whose decimal separator is a comma.
-#include "game/plain_number.h"
+#include "runtime/plain_number.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "game/chart.h"
-#include "game/tally.h"
+#include "show/chart.h"
+#include "study/tally.h"
 #include "subprocess.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,7 +34,7 @@ TEST(PlainNumber, DigitsSignAndPoint) {
 
 // Everything that writes numbers, computed under the locale in force.
 std::string all_numbers() {
-    ChartGame game;
+    GameFigures game;
     game.seed = 9;
     game.final_score = 1234;
     game.highest_tile = 128;

@@ -1,7 +1,7 @@
 // tilemind with a chooser that plays the first legal move: the whole program, start-up to exit,
 // in a fraction of a second, for the end-to-end tests that need a game to finish.
+#include "app/program.h"
 #include "board/moves.h"
-#include "game/program.h"
 
 namespace {
 

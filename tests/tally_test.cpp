@@ -1,6 +1,6 @@
 // The table of many games: its figures for odd and even counts, one game and none, the shares
 // at the tile thresholds exactly; its text and JSON forms.
-#include "game/tally.h"
+#include "study/tally.h"
 
 #include <gtest/gtest.h>
 

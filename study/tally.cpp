@@ -1,8 +1,8 @@
-#include "game/tally.h"
+#include "study/tally.h"
 
 #include <algorithm>
 
-#include "game/plain_number.h"
+#include "runtime/plain_number.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "game/command_line.h"
+#include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <limits>
 
-#include "game/board_text.h"
+#include "board/board_text.h"
 
 namespace {
 

@@ -8,15 +8,7 @@
 #include <string>
 #include <vector>
 
-// One game's result.
-struct GameResult {
-    std::uint64_t seed = 0;
-    std::int64_t score = 0;         // the final shown score
-    std::int32_t highest_tile = 0;  // the value (not the rank) of the largest tile, e.g. 2048
-    std::int32_t turns = 0;         // the moves played
-    double seconds = 0;             // the game's own wall time
-    std::uint64_t moves_tried = 0;  // by every rating of the game together
-};
+#include "game/figures.h"
 
 // The tiles whose share of games the table gives; a game reaches a tile when its highest tile
 // is at least that tile.

@@ -1,5 +1,5 @@
 // tilemind: plays the sliding-tile merging game by itself and shows its reasoning.
-#include "game/program.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
     return run_command_line(argc, argv);

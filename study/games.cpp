@@ -1,4 +1,4 @@
-#include "game/games.h"
+#include "study/games.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/plain_number.h"
-#include "game/tally.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
+#include "runtime/plain_number.h"
 #include "search/choose.h"
+#include "study/tally.h"
 
 namespace {
 

@@ -1,15 +1,10 @@
-#include "game/analyse.h"
+#include "app/analyse.h"
 
-#include "game/board_text.h"
+#include "board/board_text.h"
 #include "game/json_trace.h"
 #include "runtime/console.h"
 #include "runtime/line_input.h"
 #include "search/choose.h"
-
-std::int32_t rate_board(Board board, TurnRatings& ratings) {
-    rate_all(board, rate_at_once(), ratings);
-    return best_move(ratings);
-}
 
 void analyse_board(Board board, bool json) {
     if (json) {
@@ -50,4 +45,8 @@ std::string analyse_boards(const std::vector<std::optional<Board>>& boards, bool
         }
     }
     return "";
+}
+
+std::string analyse_command(const CommandLine& c) {
+    return analyse_boards(c.boards, c.json);
 }

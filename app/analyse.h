@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "board/board.h"
-#include "search/searcher.h"
-
-// The chooser's ratings and move for a Board, with nothing written: the RatedChooser of the
-// game's JSON trace.
-std::int32_t rate_board(Board board, TurnRatings& ratings);
 
 // Text: the grid, both scores, the four report lines and "Best move: <name>" or "No move
 // changes the Board". JSON: one line of json_analysis.
@@ -24,3 +20,6 @@ inline constexpr std::size_t max_input_line = 4096;
 // one Board per line of standard input until its end. Returns "" or, for a bad line of standard
 // input, the error, after the output of the Boards before it.
 std::string analyse_boards(const std::vector<std::optional<Board>>& boards, bool json);
+
+// The command: the Boards of the command line. Returns "" or the error of a bad input line.
+std::string analyse_command(const CommandLine& c);

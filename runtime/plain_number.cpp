@@ -1,4 +1,4 @@
-#include "game/plain_number.h"
+#include "runtime/plain_number.h"
 
 #include <charconv>
 #include <cmath>

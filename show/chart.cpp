@@ -1,4 +1,4 @@
-#include "game/chart.h"
+#include "show/chart.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <functional>
 
-#include "game/plain_number.h"
 #include "runtime/failure.h"
+#include "runtime/plain_number.h"
 
 namespace {
 
@@ -310,19 +310,19 @@ void draw_empty_note(Page& page, const Panel& panel) {
 }
 
 // A series of one value per turn, thinned for drawing.
-void draw_series(Page& page, const Panel& panel, const std::vector<ChartTurn>& turns,
-                 const std::function<double(const ChartTurn&)>& value, const char* colour) {
+void draw_series(Page& page, const Panel& panel, const std::vector<TurnFigures>& turns,
+                 const std::function<double(const TurnFigures&)>& value, const char* colour) {
     std::vector<Point> points;
     points.reserve(turns.size());
-    for (const ChartTurn& t : turns) points.push_back({panel.px(t.turn), panel.py(value(t))});
+    for (const TurnFigures& t : turns) points.push_back({panel.px(t.turn), panel.py(value(t))});
     page.polyline(thinned(points), colour);
 }
 
 // The highest tile as steps, and a marked, labelled point where each new highest tile first
 // appeared.
-void draw_tile_steps(Page& page, const Panel& panel, const std::vector<ChartTurn>& turns) {
+void draw_tile_steps(Page& page, const Panel& panel, const std::vector<TurnFigures>& turns) {
     if (turns.empty()) return;
-    auto rank_of = [](const ChartTurn& t) { return double(tile_rank(t.highest_tile)); };
+    auto rank_of = [](const TurnFigures& t) { return double(tile_rank(t.highest_tile)); };
     std::string path = "M";
     path += coord(panel.px(turns.front().turn)) + " " + coord(panel.py(rank_of(turns.front())));
     struct Mark {
@@ -333,7 +333,7 @@ void draw_tile_steps(Page& page, const Panel& panel, const std::vector<ChartTurn
     std::vector<Mark> marks;
     std::int32_t shown = turns.front().highest_tile;
     std::int32_t best = 0;
-    for (const ChartTurn& t : turns) {
+    for (const TurnFigures& t : turns) {
         if (t.highest_tile != shown) {
             path += 'H';
             path += coord(panel.px(t.turn)) + "V" + coord(panel.py(rank_of(t)));
@@ -371,8 +371,8 @@ std::string turns_text(std::size_t n) {
 
 }  // namespace
 
-std::string chart_svg(const ChartGame& game) {
-    const std::vector<ChartTurn>& turns = game.turns;
+std::string chart_svg(const GameFigures& game) {
+    const std::vector<TurnFigures>& turns = game.turns;
     const bool empty = turns.empty();
 
     std::int64_t score_lo = 0;
@@ -383,7 +383,7 @@ std::string chart_svg(const ChartGame& game) {
     std::uint64_t effort_max = 0;
     bool effort_zero = false;
     std::int64_t ms_max = 0;
-    for (const ChartTurn& t : turns) {
+    for (const TurnFigures& t : turns) {
         score_lo = std::min(score_lo, t.score);
         score_hi = std::max(score_hi, t.score);
         rank_lo = std::min(rank_lo, std::max(1, tile_rank(t.highest_tile)));
@@ -436,16 +436,16 @@ std::string chart_svg(const ChartGame& game) {
         for (const Panel* p : {&score, &tile, &effort, &time}) draw_empty_note(page, *p);
     } else {
         draw_series(
-            page, score, turns, [](const ChartTurn& t) { return double(t.score); }, score_ink);
+            page, score, turns, [](const TurnFigures& t) { return double(t.score); }, score_ink);
         draw_tile_steps(page, tile, turns);
         draw_series(
             page, effort, turns,
-            [](const ChartTurn& t) {
+            [](const TurnFigures& t) {
                 return t.moves_tried == 0 ? 0.0 : std::log10(static_cast<double>(t.moves_tried));
             },
             effort_ink);
         draw_series(
-            page, time, turns, [](const ChartTurn& t) { return double(t.slowest_ms); }, time_ink);
+            page, time, turns, [](const TurnFigures& t) { return double(t.slowest_ms); }, time_ink);
     }
 
     for (const Tick& t : x.ticks) {
