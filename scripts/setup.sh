@@ -1,28 +1,45 @@
 #!/usr/bin/env bash
-# Installs what building and testing tilemind needs, and nothing that is already there.
+# Installs what tilemind needs, and nothing that is already there:
+#   scripts/setup.sh play    the compiler, CMake, Ninja and what the program links (CLI11)
+#   scripts/setup.sh test    all of that, and what the tests, benchmarks and cross checks need
+# Everything it prints goes to standard error, so that a script's standard output stays its own.
 set -euo pipefail
+exec 1>&2
+
+set_name=${1:-test}
+case "$set_name" in
+play | test) ;;
+*)
+    echo "usage: scripts/setup.sh [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-# The aarch64 cross build and the emulator that runs it.
-command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
-command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-# The search benchmark also measures the cache against Abseil's flat_hash_map.
-[ -f /usr/include/absl/container/flat_hash_map.h ] || need+=(libabsl-dev)
-# The locale tests build a German locale from its source with localedef.
-[ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
-# The chart tests parse the picture, render it and read the rendered pixels.
-command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
-command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
-command -v pngtopnm >/dev/null 2>&1 || need+=(netpbm)
+
+if [ "$set_name" = test ]; then
+    command -v clang++ >/dev/null 2>&1 || need+=(clang)
+    # The aarch64 cross build and the emulator that runs it.
+    command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
+    command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
+    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+    # The search benchmark also measures the cache against Abseil's flat_hash_map.
+    [ -f /usr/include/absl/container/flat_hash_map.h ] || need+=(libabsl-dev)
+    # The locale tests build a German locale from its source with localedef.
+    [ -f /usr/share/i18n/locales/de_DE ] || need+=(locales)
+    # The chart tests parse the picture, render it and read the rendered pixels.
+    command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
+    command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
+    command -v pngtopnm >/dev/null 2>&1 || need+=(netpbm)
+fi
 
 if [ ${#need[@]} -gt 0 ]; then
+    echo "setup ($set_name): installing ${need[*]}"
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update

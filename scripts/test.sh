@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Builds and runs every test in the Release, Debug, sanitizer and clang++ builds and the
 # concurrent tests under ThreadSanitizer, then checks the aarch64 cross build under qemu-user
-# against the x86-64 one.
+# against the x86-64 one, and that scripts/play.sh writes on standard output the program's own
+# trace and nothing else.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh test
 for preset in release debug sanitize tsan clang; do
     echo "== $preset"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+echo "== play"
+play_out=$(mktemp)
+trap 'rm -f "$play_out"' EXIT
+scripts/play.sh --seed 3 --turns 5 --no-wait </dev/null >"$play_out"
+mask() { sed -E 's/in [0-9]+ ms/in # ms/' "$@"; }
+if ! cmp -s <(mask "$play_out") <(build/release/tilemind --seed 3 --turns 5 --no-wait </dev/null | mask); then
+    echo "scripts/play.sh: its standard output is not the program's trace" >&2
+    exit 1
+fi
+echo "scripts/play.sh: standard output is the trace alone"
 echo "== aarch64"
 scripts/cross_check.sh
