@@ -8,7 +8,7 @@
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
-#elif defined(__aarch64__)
+#else
 #include <fenv.h>
 #endif
 
@@ -51,20 +51,25 @@ void on_fpu_trap(int, siginfo_t* info, void*) {
 void init_fpu() {
 #if defined(__x86_64__)
     _mm_setcsr(_mm_getcsr() & ~(sse_flags | sse_rounding | sse_trap_masks));
-#elif defined(__aarch64__)
+#else
+    // Every other CPU through <fenv.h>, so that a new one needs no branch of its own. Many do
+    // not trap (most ARM cores, qemu-user); glibc then reports failure and they run untrapped,
+    // which the program's own arithmetic never needs. RISC-V has no floating-point traps at all,
+    // and its glibc says so at link time.
     fesetround(FE_TONEAREST);
     feclearexcept(FE_ALL_EXCEPT);
-    // Many cores do not implement trapping; glibc then reports failure and they run untrapped.
+#if !defined(__riscv)
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-#else
-#error "no floating-point set-up for this platform"
+#endif
 #endif
 }
 
 bool fpu_traps_enabled() {
 #if defined(__x86_64__)
     return (_mm_getcsr() & sse_trap_masks) == 0;
-#elif defined(__aarch64__)
+#elif defined(__riscv)
+    return false;
+#else
     const int wanted = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
     return (fegetexcept() & wanted) == wanted;
 #endif

@@ -23,9 +23,11 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 
 if [ "$set_name" = test ]; then
     command -v clang++ >/dev/null 2>&1 || need+=(clang)
-    # The aarch64 cross build and the emulator that runs it.
-    command -v aarch64-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-aarch64-linux-gnu)
-    command -v qemu-aarch64 >/dev/null 2>&1 || need+=(qemu-user)
+    # The cross builds and the emulators that run them.
+    for arch in aarch64 riscv64 s390x; do
+        command -v $arch-linux-gnu-g++ >/dev/null 2>&1 || need+=(g++-$arch-linux-gnu)
+    done
+    command -v qemu-s390x >/dev/null 2>&1 || need+=(qemu-user)
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     # The search benchmark also measures the cache against Abseil's flat_hash_map.

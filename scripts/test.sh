@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test in the Release, Debug, sanitizer and clang++ builds and the
-# concurrent tests under ThreadSanitizer, then checks the aarch64 cross build under qemu-user
+# concurrent tests under ThreadSanitizer, then checks the aarch64, riscv64 and s390x cross builds under qemu-user
 # against the x86-64 one, and that scripts/play.sh writes on standard output the program's own
 # trace and nothing else.
 set -euo pipefail
@@ -22,5 +22,5 @@ if ! cmp -s <(mask "$play_out") <(build/release/tilemind --seed 3 --turns 5 --no
     exit 1
 fi
 echo "scripts/play.sh: standard output is the trace alone"
-echo "== aarch64"
+echo "== aarch64, riscv64, s390x"
 scripts/cross_check.sh

@@ -38,11 +38,11 @@ std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
 }
 
 // Set by Ctrl+C; the main thread looks at it between its waits.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+std::atomic<int> interrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void on_interrupt(int) {
-    interrupted.store(true);
+    interrupted.store(1);
 }
 
 void catch_interrupt() {
