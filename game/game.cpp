@@ -8,17 +8,12 @@
 #include "board/moves.h"
 #include "board/view.h"
 #include "game/json_trace.h"
+#include "game/position.h"
 #include "game/random.h"
+#include "game/record.h"
 #include "runtime/console.h"
 
 namespace {
-
-bool has_move(Board b) {
-    for (MoveCode code = 0; code < 4; ++code) {
-        if (apply_move(b, code) != b) return true;
-    }
-    return false;
-}
 
 // The shown score: the tiles as if built from 2s, less the 4s placed after moves. Both are
 // integers, board_score below 2^24: the difference is exact in a double.
@@ -166,8 +161,8 @@ struct JsonTrace {
     std::int32_t choose(std::int32_t turn, Board board, std::int32_t spawn_penalty) {
         TurnRatings ratings;
         const std::int32_t code = chooser(board, ratings);
-        write_line(json_turn({turn, shown_score(board, spawn_penalty), spawn_penalty}, board,
-                             ratings, code));
+        write_line(json_played({turn, shown_score(board, spawn_penalty), spawn_penalty}, board,
+                               &ratings, code, code, "engine"));
         record_turn(chart, turn, board, spawn_penalty, ratings);
         return code;
     }
@@ -216,6 +211,8 @@ void run_game_charted(RatedChooser chooser, std::int32_t turn_limit, LookAhead a
 
 void run_game_json(RatedChooser chooser, std::int32_t turn_limit, LookAhead ahead,
                    GameFigures* chart) {
+    // The trace is a record of the game: its seed first, so that a reader can replay it.
+    write_line(record_start_json(generator_seed));
     JsonTrace trace{chooser, chart};
     play(trace, turn_limit, ahead);
 }

@@ -24,9 +24,12 @@ std::string json_move(std::int32_t code) {
     return code >= 0 && code <= 3 ? quoted(move_name(code)) : "null";
 }
 
-std::string board_fields(Board board, const TurnRatings& ratings, std::int32_t best) {
-    std::string s = "\"board\":" + quoted(board_hex(board)) +
-                    ",\"heur\":" + json_number(board_heur(board)) +
+std::string board_field(Board board) {
+    return "\"board\":" + quoted(board_hex(board));
+}
+
+std::string analysis_fields(Board board, const TurnRatings& ratings, std::int32_t best) {
+    std::string s = "\"heur\":" + json_number(board_heur(board)) +
                     ",\"actual\":" + json_number(board_score(board)) + ",\"ratings\":[";
     for (MoveCode move = 0; move < 4; ++move) {
         const Rating& r = ratings[move];
@@ -39,18 +42,28 @@ std::string board_fields(Board board, const TurnRatings& ratings, std::int32_t b
     return s + "],\"best\":" + json_move(best);
 }
 
+std::string turn_fields(const TurnFacts& facts, Board board) {
+    return "\"turn\":" + std::to_string(facts.turn) +
+           ",\"score\":" + json_number(static_cast<double>(facts.score)) +
+           ",\"penalty\":" + std::to_string(facts.spawn_penalty) + ',' + board_field(board);
+}
+
 }  // namespace
 
 std::string json_analysis(Board board, const TurnRatings& ratings, std::int32_t best) {
-    return '{' + board_fields(board, ratings, best) + '}';
+    return '{' + board_field(board) + ',' + analysis_fields(board, ratings, best) + '}';
 }
 
 std::string json_turn(const TurnFacts& facts, Board board, const TurnRatings& ratings,
                       std::int32_t best) {
-    return "{\"turn\":" + std::to_string(facts.turn) +
-           ",\"score\":" + json_number(static_cast<double>(facts.score)) +
-           ",\"penalty\":" + std::to_string(facts.spawn_penalty) + ',' +
-           board_fields(board, ratings, best) + '}';
+    return '{' + turn_fields(facts, board) + ',' + analysis_fields(board, ratings, best) + '}';
+}
+
+std::string json_played(const TurnFacts& facts, Board board, const TurnRatings* ratings,
+                        std::int32_t best, std::int32_t move, std::string_view by) {
+    std::string s = '{' + turn_fields(facts, board);
+    if (ratings != nullptr) s += ',' + analysis_fields(board, *ratings, best);
+    return s + ",\"move\":" + json_move(move) + ",\"by\":" + quoted(by) + '}';
 }
 
 std::string json_illegal(std::int32_t turn, std::int32_t code) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "search/searcher.h"
@@ -26,6 +27,13 @@ struct TurnFacts {
 // {"turn":1,"score":4,"penalty":0, and then the fields of json_analysis}
 std::string json_turn(const TurnFacts& facts, Board board, const TurnRatings& ratings,
                       std::int32_t best);
+
+// A turn of a record: {"turn":1,"score":4,"penalty":0,"board":"0x10002", the fields of
+// json_analysis after the board when the ratings are given (with `best`), then "move" (the move
+// played, null for none) and "by" ("engine" or "person")}. In the engine's own game the best
+// move is the one it plays.
+std::string json_played(const TurnFacts& facts, Board board, const TurnRatings* ratings,
+                        std::int32_t best, std::int32_t move, std::string_view by);
 
 // {"turn":1,"illegal_move":4}: the chooser's code changed nothing.
 std::string json_illegal(std::int32_t turn, std::int32_t code);

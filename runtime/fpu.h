@@ -4,8 +4,8 @@
 // Sets this thread's floating-point unit to round to nearest, ties to even, with traps for
 // invalid operation, division by zero and overflow where the CPU can trap: on x86-64 in SSE
 // (MXCSR); elsewhere through <fenv.h>, with the traps where the core implements them (many do
-// not, and then run without traps). Touches only this thread's registers: called first at start-up and by every thread
-// that searches.
+// not, and then run without traps). Touches only this thread's registers: called first at start-up
+// and by every thread that searches.
 void init_fpu();
 
 // Whether this thread's unit traps the three exceptions (after init_fpu).

@@ -311,11 +311,16 @@ TEST(CommandLine, OneThreadWritesTheSameTraceAsTheDefault) {
 }
 
 TEST(CommandLine, JsonGameHasOneObjectPerTurnAndTheResult) {
-    const std::string t = trace_of({"--json", "--turns", "2", "--no-wait"});
-    const std::string first =
-        "{\"turn\":1,\"score\":4,\"penalty\":0," + opening_json.substr(1, opening_json.size() - 1);
-    ASSERT_TRUE(t.starts_with(first)) << t;
-    const std::string rest = t.substr(first.size());
+    const std::string t = trace_of({"--json", "--seed", "0", "--turns", "2", "--no-wait"});
+    const std::string start = "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION
+                              "\",\"seed\":0,";
+    ASSERT_TRUE(t.starts_with(start)) << t;
+    const std::string first = "{\"turn\":1,\"score\":4,\"penalty\":0," +
+                              opening_json.substr(1, opening_json.size() - 4) +
+                              ",\"move\":\"right\",\"by\":\"engine\"}\r\n";
+    const std::size_t turn_one = t.find("\r\n") + 2;
+    ASSERT_EQ(t.substr(turn_one, first.size()), first) << t;
+    const std::string rest = t.substr(turn_one + first.size());
     EXPECT_TRUE(rest.starts_with("{\"turn\":2,\"score\":4,\"penalty\":0,\"board\":")) << rest;
     EXPECT_TRUE(
         rest.ends_with("\r\n{\"result\":\"stopped\",\"turns\":2,\"score\":4,"

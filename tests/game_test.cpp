@@ -295,8 +295,14 @@ std::int32_t illegal_then_stop_rated(Board, TurnRatings& ratings) {
 TEST_F(GameLoop, JsonTraceHasOneObjectPerTurnAndTheResult) {
     OutputCapture out;
     run_game_json(first_legal_rated, 2);
-    const std::vector<std::string> lines = split_lines(out.text());
-    ASSERT_EQ(lines.size(), 3u);
+    std::vector<std::string> lines = split_lines(out.text());
+    ASSERT_EQ(lines.size(), 4u);
+    // The record's first object: the seed, and the settings that decide the figures.
+    EXPECT_EQ(lines[0],
+              "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION
+              "\",\"seed\":0,\"depth\":8,\"cache_depth\":6,"
+              "\"probability_floor\":9.99999975e-05}");
+    lines.erase(lines.begin());
     const std::string opening_ratings =
         "\"ratings\":[{\"move\":\"up\",\"rating\":0,\"moves_tried\":0,\"cache_hits\":0,\"ms\":0},"
         "{\"move\":\"down\",\"rating\":2,\"moves_tried\":1,\"cache_hits\":0,\"ms\":0},"
@@ -305,7 +311,7 @@ TEST_F(GameLoop, JsonTraceHasOneObjectPerTurnAndTheResult) {
     EXPECT_EQ(lines[0],
               "{\"turn\":1,\"score\":4,\"penalty\":0,\"board\":\"0x10002\","
               "\"heur\":543000,\"actual\":4," +
-                  opening_ratings + ",\"best\":\"down\"}");
+                  opening_ratings + ",\"best\":\"down\",\"move\":\"down\",\"by\":\"engine\"}");
     EXPECT_TRUE(lines[1].starts_with(
         "{\"turn\":2,\"score\":4,\"penalty\":0,\"board\":\"0x1010200000000\","))
         << lines[1];
@@ -317,12 +323,15 @@ TEST_F(GameLoop, JsonTraceOfAnIllegalMoveAndAnEndedGame) {
     script = {move_up, -1};
     OutputCapture out;
     run_game_json(illegal_then_stop_rated);
-    const std::vector<std::string> lines = split_lines(out.text());
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(lines[0].starts_with("{\"turn\":1,") && lines[0].ends_with(",\"best\":\"up\"}"))
+    std::vector<std::string> lines = split_lines(out.text());
+    ASSERT_EQ(lines.size(), 5u);
+    lines.erase(lines.begin());
+    EXPECT_TRUE(lines[0].starts_with("{\"turn\":1,") &&
+                lines[0].ends_with(",\"best\":\"up\",\"move\":\"up\",\"by\":\"engine\"}"))
         << lines[0];
     EXPECT_EQ(lines[1], "{\"turn\":1,\"illegal_move\":0}");
-    EXPECT_TRUE(lines[2].starts_with("{\"turn\":1,") && lines[2].ends_with(",\"best\":null}"))
+    EXPECT_TRUE(lines[2].starts_with("{\"turn\":1,") &&
+                lines[2].ends_with(",\"best\":null,\"move\":null,\"by\":\"engine\"}"))
         << lines[2];
     EXPECT_EQ(lines[3],
               "{\"result\":\"game over\",\"turns\":0,\"score\":4,\"highest_rank\":2,"

@@ -1,0 +1,54 @@
+// The record of a game, played by the program or by a person: JSON Lines in the form of the
+// game's JSON trace. A first object names the seed and the settings, then one object per turn
+// (the Board, the move played and who chose it, the ratings where they were computed), then,
+// once the game is over or stopped, the result. The seed and the moves fix the whole game, so a
+// reader replays it and checks every recorded Board against the replay.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/position.h"
+#include "search/searcher.h"
+
+enum class Chooser { engine, person };
+
+// {"record":"tilemind","version":"1.0.0","seed":0,"depth":8,"cache_depth":6,
+//  "probability_floor":9.99999975e-05}
+std::string record_start_json(std::uint32_t seed);
+
+// The turn's object: {"turn","score","penalty","board"}, the fields of the analysis when the
+// ratings are given ("heur","actual","ratings","best"), then "move" and "by".
+std::string record_turn_json(const Position& before, MoveCode move, Chooser by,
+                             const TurnRatings* ratings);
+
+// The last object of a game that is over or stopped (json_result of the trace).
+std::string record_end_json(const Position& last, bool stopped);
+
+struct RecordTurn {
+    Position before;  // as the replay gives it
+    MoveCode move = 0;
+    Chooser by = Chooser::engine;
+    std::optional<TurnRatings> ratings;
+};
+
+struct Record {
+    std::uint32_t seed = 0;
+    std::vector<RecordTurn> turns;
+    Position last;                 // after every turn
+    std::optional<bool> stopped;   // set when the record ends with its result: stopped or over
+    std::uint64_t kept_bytes = 0;  // the bytes of whole lines read, where a writer carries on
+};
+
+struct RecordRead {
+    std::optional<Record> record;
+    std::string error;    // when there is no record: the line, the turn and what disagrees
+    std::string warning;  // a last line cut short (a run ended while writing it), left out
+};
+
+// Reads a record from its text: LF or CR LF line ends. The first line that disagrees with the
+// replay of the seed and the moves before it is an error, never passed over.
+RecordRead read_record(std::string_view text);
