@@ -64,6 +64,7 @@ std::optional<TurnRatings> ratings_of(const JsonValue* v) {
 // The lines of the text with their line ends taken off, and where each ends in the text.
 struct TextLine {
     std::string_view text;
+    std::size_t start;
     std::size_t end;  // just past its line end
     bool complete;    // it has a line end
 };
@@ -77,7 +78,7 @@ std::vector<TextLine> lines_of(std::string_view text) {
         const std::size_t stop = complete ? nl : text.size();
         std::string_view line = text.substr(start, stop - start);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back({line, complete ? nl + 1 : text.size(), complete});
+        lines.push_back({line, start, complete ? nl + 1 : text.size(), complete});
         start = complete ? nl + 1 : text.size();
     }
     return lines;
@@ -102,6 +103,7 @@ class Reader {
             if (!line(result, i)) return result;
         }
         record_.kept_bytes = lines_.back().end;
+        if (!record_.stopped) record_.result_offset = record_.kept_bytes;
         result.record = std::move(record_);
         return result;
     }
@@ -184,6 +186,7 @@ class Reader {
                 "the penalty is not the replay's " + std::to_string(record_.last.spawn_penalty));
         }
         RecordTurn turn;
+        turn.offset = lines_[i].start;
         turn.before = record_.last;
         const JsonValue* by = v.find("by");
         if (by == nullptr || !by->is_string() || (by->text != "engine" && by->text != "person")) {
@@ -226,6 +229,7 @@ class Reader {
         }
         if (!same_position(r, i, v, "turns", record_.last.moves)) return false;
         record_.stopped = stopped;
+        record_.result_offset = lines_[i].start;
         return true;
     }
 

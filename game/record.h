@@ -29,6 +29,8 @@ std::string record_turn_json(const Position& before, MoveCode move, Chooser by,
 std::string record_end_json(const Position& last, bool stopped);
 
 struct RecordTurn {
+    std::uint64_t offset =
+        0;            // where its line starts in the text: a writer taking it back cuts there
     Position before;  // as the replay gives it
     MoveCode move = 0;
     Chooser by = Chooser::engine;
@@ -38,9 +40,10 @@ struct RecordTurn {
 struct Record {
     std::uint32_t seed = 0;
     std::vector<RecordTurn> turns;
-    Position last;                 // after every turn
-    std::optional<bool> stopped;   // set when the record ends with its result: stopped or over
-    std::uint64_t kept_bytes = 0;  // the bytes of whole lines read, where a writer carries on
+    Position last;                    // after every turn
+    std::optional<bool> stopped;      // set when the record ends with its result: stopped or over
+    std::uint64_t result_offset = 0;  // where the result's line starts (kept_bytes without one)
+    std::uint64_t kept_bytes = 0;     // the bytes of whole lines read, where a writer carries on
 };
 
 struct RecordRead {

@@ -104,6 +104,13 @@ TEST_F(RecordTables, APersonsGameReadsBackWithWhoChoseAndTheRatingsWhereGiven) {
     }
     EXPECT_EQ((*r.record->turns[0].ratings)[2].value, 1.5f);
     EXPECT_EQ(r.record->last.moves, 12);
+    // Where each turn's line starts: a writer that takes moves back cuts the file there.
+    const std::string text = person_record(moves, false);
+    for (const RecordTurn& t : r.record->turns) {
+        EXPECT_TRUE(text.substr(t.offset).starts_with(
+            "{\"turn\":" + std::to_string(t.before.moves + 1) + ","));
+    }
+    EXPECT_EQ(r.record->result_offset, text.size());
 }
 
 std::string replace_once(std::string text, const std::string& from, const std::string& to) {
