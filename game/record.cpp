@@ -241,12 +241,26 @@ class Reader {
 
 }  // namespace
 
-std::string record_start_json(std::uint32_t seed) {
-    return "{\"record\":\"" + std::string(record_name) +
-           "\",\"version\":\"" TILEMIND_VERSION "\",\"seed\":" + std::to_string(seed) +
-           ",\"depth\":" + std::to_string(depth_bound) +
+std::string settings_members() {
+    return "\"version\":\"" TILEMIND_VERSION "\",\"depth\":" + std::to_string(depth_bound) +
            ",\"cache_depth\":" + std::to_string(cache_depth_bound) +
-           ",\"probability_floor\":" + json_number(min_probability) + '}';
+           ",\"probability_floor\":" + json_number(min_probability);
+}
+
+std::string differing_setting(const JsonValue& object) {
+    const JsonParse mine = parse_json('{' + settings_members() + '}');
+    for (const auto& [key, value] : mine.value->members) {
+        const JsonValue* theirs = object.find(key);
+        if (theirs == nullptr || theirs->kind != value.kind || theirs->text != value.text) {
+            return key;
+        }
+    }
+    return "";
+}
+
+std::string record_start_json(std::uint32_t seed) {
+    return "{\"record\":\"" + std::string(record_name) + "\"," + settings_members() +
+           ",\"seed\":" + std::to_string(seed) + '}';
 }
 
 std::string record_turn_json(const Position& before, MoveCode move, Chooser by,

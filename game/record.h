@@ -16,8 +16,16 @@
 
 enum class Chooser { engine, person };
 
-// {"record":"tilemind","version":"1.0.0","seed":0,"depth":8,"cache_depth":6,
-//  "probability_floor":9.99999975e-05}
+// The settings that decide a game's figures, as the members of a JSON object:
+// "version":"1.0.0","depth":8,"cache_depth":6,"probability_floor":9.99999975e-05
+std::string settings_members();
+
+// The first of those settings that the object lacks or gives otherwise than this program, or ""
+// when it agrees on all.
+struct JsonValue;
+std::string differing_setting(const JsonValue& object);
+
+// {"record":"tilemind", the settings, "seed":0}
 std::string record_start_json(std::uint32_t seed);
 
 // The turn's object: {"turn","score","penalty","board"}, the fields of the analysis when the

@@ -312,9 +312,9 @@ TEST(CommandLine, OneThreadWritesTheSameTraceAsTheDefault) {
 
 TEST(CommandLine, JsonGameHasOneObjectPerTurnAndTheResult) {
     const std::string t = trace_of({"--json", "--seed", "0", "--turns", "2", "--no-wait"});
-    const std::string start = "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION
-                              "\",\"seed\":0,";
+    const std::string start = "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION "\",";
     ASSERT_TRUE(t.starts_with(start)) << t;
+    EXPECT_NE(t.find(",\"seed\":0}\r\n"), std::string::npos) << t;
     const std::string first = "{\"turn\":1,\"score\":4,\"penalty\":0," +
                               opening_json.substr(1, opening_json.size() - 4) +
                               ",\"move\":\"right\",\"by\":\"engine\"}\r\n";

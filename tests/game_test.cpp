@@ -298,10 +298,9 @@ TEST_F(GameLoop, JsonTraceHasOneObjectPerTurnAndTheResult) {
     std::vector<std::string> lines = split_lines(out.text());
     ASSERT_EQ(lines.size(), 4u);
     // The record's first object: the seed, and the settings that decide the figures.
-    EXPECT_EQ(lines[0],
-              "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION
-              "\",\"seed\":0,\"depth\":8,\"cache_depth\":6,"
-              "\"probability_floor\":9.99999975e-05}");
+    EXPECT_EQ(lines[0], "{\"record\":\"tilemind\",\"version\":\"" TILEMIND_VERSION
+                        "\",\"depth\":8,\"cache_depth\":6,"
+                        "\"probability_floor\":9.99999975e-05,\"seed\":0}");
     lines.erase(lines.begin());
     const std::string opening_ratings =
         "\"ratings\":[{\"move\":\"up\",\"rating\":0,\"moves_tried\":0,\"cache_hits\":0,\"ms\":0},"
