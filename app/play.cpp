@@ -20,7 +20,9 @@ void play_command(const CommandLine& c) {
         } else {
             run_game_charted(choose_move_keeping_ratings, c.turn_limit, rate_ahead, chart);
         }
-        // After the whole trace: a failed write ends the run with the report, exit code 1.
+        // After the whole trace, which must be out first when the chart goes to the same place
+        // (--chart /dev/stdout); a failed write ends the run with the report, exit code 1.
+        flush_output();
         write_chart(c.chart, chart_svg(chart));
     }
     if (c.wait) read_line();

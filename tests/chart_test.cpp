@@ -418,4 +418,21 @@ TEST(Chart, AFailedWriteOfTheGamesPictureComesAfterTheWholeTrace) {
     }
 }
 
+// The chart sent where the trace goes comes after the trace's last byte, never inside it.
+TEST(Chart, ThePictureOnStandardOutputFollowsTheWholeTrace) {
+    for (const char* mode : {"--no-wait", "--json"}) {
+        SCOPED_TRACE(mode);
+        const std::vector<std::string> args{"--turns", "3", "--no-wait", mode};
+        const RunResult plain = run_game(args);
+        std::vector<std::string> charted_args = args;
+        charted_args.insert(charted_args.end(), {"--chart", "/dev/stdout"});
+        const RunResult charted = run_game(charted_args);
+        EXPECT_EQ(charted.exit_code, 0) << charted.err;
+        const std::size_t svg_at = charted.out.find("<?xml ");
+        ASSERT_NE(svg_at, std::string::npos);
+        EXPECT_EQ(masked(charted.out.substr(0, svg_at)), masked(plain.out));
+        EXPECT_TRUE(charted.out.ends_with("</svg>\n"));
+    }
+}
+
 }  // namespace
