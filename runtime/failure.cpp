@@ -60,6 +60,7 @@ void write_all(int fd, std::string_view s) {
 
 std::atomic<bool> reporting{false};
 thread_local bool reporting_here = false;
+std::atomic<void (*)()> failure_cleanup{nullptr};
 
 [[noreturn]] void report_out_of_memory() {
     raise_unhandled(ErrorKind::out_of_memory, "Out of memory", __builtin_return_address(0));
@@ -97,6 +98,8 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
         for (;;) ::pause();
     }
     reporting_here = true;
+    // First, so that a report that cannot be written leaves no unfinished file either.
+    if (void (*cleanup)() = failure_cleanup.load()) cleanup();
 
     // Output already written by the program must not be lost; a failure here is dropped.
     flush_output_quietly();
@@ -174,6 +177,19 @@ ErrorMessage io_error_message(int code) {
 void raise_io_error(int code) {
     const ErrorMessage m = io_error_message(code);
     raise_unhandled(ErrorKind::io_error, m.view(), __builtin_return_address(0));
+}
+
+void raise_io_error(int code, std::string_view path) {
+    const ErrorMessage m = io_error_message(code);
+    ReportText text;
+    text.add(m.view());
+    text.add(" writing ");
+    text.add(path);
+    raise_unhandled(ErrorKind::io_error, text.view(), __builtin_return_address(0));
+}
+
+void set_failure_cleanup(void (*cleanup)()) {
+    failure_cleanup.store(cleanup);
 }
 
 void install_out_of_memory_report() {

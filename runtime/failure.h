@@ -29,6 +29,14 @@ inline constexpr int io_output_unusable = 105;
 // The I/O error report for a system error number (errno), or io_output_unusable.
 [[noreturn]] void raise_io_error(int code);
 
+// The I/O error report for a failed write of the file at `path`: the message of the code, then
+// " writing " and the path.
+[[noreturn]] void raise_io_error(int code, std::string_view path);
+
+// A step the report takes first, before its exit, such as removing a file left unfinished; it
+// must be safe in a signal handler. One at a time; nullptr for none.
+void set_failure_cleanup(void (*cleanup)());
+
 // A message held in place, so that building one needs no heap.
 struct ErrorMessage {
     char text[40];

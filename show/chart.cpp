@@ -1,15 +1,11 @@
 #include "show/chart.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
-#include "runtime/failure.h"
 #include "runtime/plain_number.h"
 
 namespace {
@@ -458,16 +454,4 @@ std::string chart_svg(const GameFigures& game) {
               "font-size=\"15\" text-anchor=\"middle\" fill=\"#111111\"");
     page.add("</svg>\n");
     return page.take();
-}
-
-void write_chart(const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) raise_io_error(errno);
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) raise_io_error(n < 0 ? errno : ENOSPC);
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && errno != EINTR) raise_io_error(errno);
 }

@@ -1,9 +1,7 @@
-// The picture of one game: a standalone SVG document drawn from its per-turn figures, and the
-// file it is written to.
+// The picture of one game: a standalone SVG document drawn from its per-turn figures.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "game/figures.h"
 
@@ -12,7 +10,3 @@
 // slowest rating's milliseconds. A long game is thinned to the lowest and highest value of
 // each pixel column, so peaks stay visible and the document stays small.
 std::string chart_svg(const GameFigures& game);
-
-// Writes the text to the file at `path`, created or truncated. A failed open, write or close
-// is an unhandled error (the I/O error report, exit code 1).
-void write_chart(const std::string& path, std::string_view text);

@@ -3,6 +3,8 @@
 #include "show/chart.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -313,32 +317,6 @@ TEST(Chart, NoMoveTriedLiesOnTheFloorOfTheLogScale) {
     EXPECT_EQ(svg.find("inf"), std::string::npos);
 }
 
-class ChartFile : public testing::Test {
-  protected:
-    void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tilemind-chart-file-" + std::to_string(::getpid()) + ".svg");
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
-    std::string path_;
-};
-
-TEST_F(ChartFile, HoldsExactlyTheTextAndReplacesAnOlderFile) {
-    std::ofstream(path_) << std::string(5000, 'x');
-    write_chart(path_, "<svg/>\n");
-    std::ifstream in(path_, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<svg/>\n");
-}
-
-TEST_F(ChartFile, AFailedWriteIsTheIoErrorReport) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(write_chart("/nonexistent-dir/chart.svg", "<svg/>"), testing::ExitedWithCode(1),
-                "Exception IOError in module .*\nThe specified file was not found\\.\n");
-    EXPECT_EXIT(write_chart("/dev/full", "<svg/>"), testing::ExitedWithCode(1), "\nDisk full\\.\n");
-    EXPECT_EXIT(write_chart(std::filesystem::temp_directory_path(), "<svg/>"),
-                testing::ExitedWithCode(1), "\nI/O error 21\\.\n");
-}
-
 // The program itself, standard input empty, in the C locale.
 RunResult run_game(std::vector<std::string> args) {
     return run_process(TILEMIND_BINARY, {.args = std::move(args),
@@ -398,23 +376,174 @@ TEST_F(RenderedChart, TheGameDrawsItsPictureAfterAnUnchangedTrace) {
 
 // The whole trace is out first, then the failed write of the picture is the I/O error report.
 TEST(Chart, AFailedWriteOfTheGamesPictureComesAfterTheWholeTrace) {
-    const struct {
-        const char* path;
-        const char* message;
-    } cases[] = {{"/nonexistent-dir/game.svg", "The specified file was not found."},
-                 {"/dev/full", "Disk full."}};
     for (const char* mode : {"--no-wait", "--json"}) {
         std::vector<std::string> args{"--turns", "5", "--no-wait", mode};
         const RunResult plain = run_game(args);
-        for (const auto& c : cases) {
-            std::vector<std::string> failing = args;
-            failing.insert(failing.end(), {"--chart", c.path});
-            const RunResult r = run_game(failing);
-            EXPECT_EQ(r.exit_code, 1) << mode << " " << c.path;
-            EXPECT_EQ(masked(r.out), masked(plain.out)) << mode << " " << c.path;
-            EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
-            EXPECT_TRUE(r.err.ends_with(std::string("\n") + c.message + "\n")) << r.err;
+        args.insert(args.end(), {"--chart", "/dev/full"});
+        const RunResult r = run_game(args);
+        EXPECT_EQ(r.exit_code, 1) << mode;
+        EXPECT_EQ(masked(r.out), masked(plain.out)) << mode;
+        EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nDisk full writing /dev/full.\n")) << r.err;
+    }
+}
+
+// The game's picture in a folder of its own, which the test looks into afterwards.
+class ChartPath : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tilemind-chart-path-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add);
         }
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::set<std::string> names() const {
+        std::set<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            all.insert(e.path().filename().string());
+        }
+        return all;
+    }
+    static std::string text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::filesystem::path dir_;
+};
+
+// The chart sent where the trace goes comes after the trace's last byte, never inside it or
+// over it: through a pipe, or into the very file that standard output writes.
+TEST_F(ChartPath, ThePictureOnStandardOutputFollowsTheWholeTrace) {
+    const std::string out_file = dir_ / "out.txt";
+    const struct {
+        const char* name;
+        std::string chart;
+        bool to_file;
+    } cases[] = {{"--chart /dev/stdout | cat", "/dev/stdout", false},
+                 {"--chart /dev/stdout > f", "/dev/stdout", true},
+                 {"--chart f > f", out_file, true}};
+    for (const char* mode : {"--no-wait", "--json"}) {
+        const std::vector<std::string> args{"--turns", "3", "--no-wait", mode};
+        const RunResult plain = run_game(args);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(mode) + " " + c.name);
+            std::filesystem::remove(out_file);
+            std::vector<std::string> charted_args = args;
+            charted_args.insert(charted_args.end(), {"--chart", c.chart});
+            RunOptions options{.args = charted_args,
+                               .stdin_file = "/dev/null",
+                               .set_env = {{"LC_ALL", "C"}},
+                               .unset_env = {"LC_NUMERIC", "LANG"}};
+            if (c.to_file) options.stdout_file = out_file;
+            const RunResult charted = run_process(TILEMIND_BINARY, options);
+            EXPECT_EQ(charted.exit_code, 0) << charted.err;
+            const std::string out = c.to_file ? text(out_file) : charted.out;
+            const std::size_t svg_at = out.find("<?xml ");
+            ASSERT_NE(svg_at, std::string::npos);
+            EXPECT_EQ(masked(out.substr(0, svg_at)), masked(plain.out));
+            EXPECT_TRUE(out.ends_with("</svg>\n"));
+            EXPECT_EQ(names(),
+                      c.to_file ? std::set<std::string>{"out.txt"} : std::set<std::string>{});
+        }
+    }
+}
+
+// A chart that cannot be written whole leaves the file that was there as it was, and no
+// temporary file beside it; the report, after the whole trace, names the chart.
+TEST_F(ChartPath, AFailedReplacementKeepsTheOldFileWholeAndNamesIt) {
+    const std::string path = dir_ / "old.svg";
+    const std::string old_chart = chart_svg(synthetic_game(10));
+    std::ofstream(path) << old_chart;
+    const std::vector<std::string> args{"--turns", "30", "--no-wait"};
+    const RunResult plain = run_game(args);
+    std::vector<std::string> charted_args = args;
+    charted_args.insert(charted_args.end(), {"--chart", path});
+    // As `ulimit -f 4` sets it: a chart of 30 turns does not fit in 4 KiB.
+    const RunResult r = run_process(TILEMIND_BINARY, {.args = charted_args,
+                                                      .stdin_file = "/dev/null",
+                                                      .set_env = {{"LC_ALL", "C"}},
+                                                      .unset_env = {"LC_NUMERIC", "LANG"},
+                                                      .file_size = 4096});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(masked(r.out), masked(plain.out));
+    EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nI/O error 27 writing " + path + ".\n")) << r.err;
+    EXPECT_EQ(text(path), old_chart);
+    EXPECT_EQ(names(), std::set<std::string>{"old.svg"});
+}
+
+// A chart that cannot be written is known before the first turn: the report names it, and
+// nothing is played.
+TEST_F(ChartPath, ABadPathEndsTheRunBeforeTheFirstTurn) {
+    const std::string dir = dir_;
+    std::ofstream(dir + "/file") << "a file, not a folder\n";
+    std::filesystem::create_directory(dir + "/locked");
+    ::chmod((dir + "/locked").c_str(), 0555);
+    std::ofstream(dir + "/read-only.svg") << "<svg/>\n";
+    ::chmod((dir + "/read-only.svg").c_str(), 0444);
+    const struct {
+        std::string path;
+        std::string message;
+        bool as_root;  // the case holds for root too, whom no permission stops
+    } cases[] = {
+        {"/nonexistent-dir/game.svg", "The specified file was not found", true},
+        {dir + "/file/game.svg", "I/O error 20", true},
+        {dir, "I/O error 21", true},
+        {dir + "/locked/game.svg", "File access denied", false},
+        {dir + "/read-only.svg", "File access denied", false},
+    };
+    for (const char* mode : {"--no-wait", "--json"}) {
+        for (const auto& c : cases) {
+            if (!c.as_root && ::geteuid() == 0) continue;
+            SCOPED_TRACE(std::string(mode) + " " + c.path);
+            const RunResult r = run_game({"--turns", "100", mode, "--chart", c.path});
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
+            EXPECT_TRUE(r.err.ends_with("\n" + c.message + " writing " + c.path + ".\n")) << r.err;
+            EXPECT_EQ(names(), (std::set<std::string>{"file", "locked", "read-only.svg"}));
+            EXPECT_EQ(text(dir + "/read-only.svg"), "<svg/>\n");
+        }
+    }
+}
+
+// A game that ends before its chart is written, by Ctrl+C, SIGTERM or a failed write of its
+// trace, ends as it would have and leaves the old chart and no temporary file.
+TEST_F(ChartPath, AGameEndedEarlyLeavesNoTemporaryFile) {
+    const std::string path = dir_ / "old.svg";
+    std::ofstream(path) << "<svg/>\n";
+    const struct {
+        const char* name;
+        int signal;
+        std::optional<std::string> stdout_file;
+    } cases[] = {{"Ctrl+C", SIGINT, {}}, {"SIGTERM", SIGTERM, {}}, {"stdout full", 0, "/dev/full"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r =
+            run_process(TILEMIND_BINARY, {.args = {"--turns", "2000", "--no-wait", "--chart", path},
+                                          .stdin_file = "/dev/null",
+                                          .stdout_file = c.stdout_file,
+                                          .signal = c.signal,
+                                          .signal_after = "Move 3 ,"});
+        if (c.signal != 0) {
+            EXPECT_EQ(r.signal, c.signal);
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_TRUE(r.err.ends_with("\nDisk full.\n")) << r.err;
+        }
+        EXPECT_EQ(text(path), "<svg/>\n");
+        EXPECT_EQ(names(), std::set<std::string>{"old.svg"});
     }
 }
 

@@ -56,11 +56,15 @@ bool place(int fd, int target) {
 
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(const char* path, char* const* argv, char* const* env, int in, int out,
-                             int err, std::size_t address_space) {
+                             int err, std::size_t address_space, std::size_t file_size) {
     if (!place(in, 0) || !place(out, 1) || !place(err, 2)) ::_exit(127);
     if (address_space != 0) {
         const rlimit limit{address_space, address_space};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
+    if (file_size != 0) {
+        const rlimit limit{file_size, file_size};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
     }
     // The test ignores SIGPIPE for itself; the program under test gets the default back.
     ::signal(SIGPIPE, SIG_DFL);
@@ -107,7 +111,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     const pid_t pid = in[0] >= 0 && out[1] >= 0 && err[1] >= 0 ? ::fork() : -1;
     if (pid == 0)
         exec_child(path.c_str(), argv.data(), env.data(), in[0], out[1], err[1],
-                   options.address_space);
+                   options.address_space, options.file_size);
     close_all({in[0], out[1], err[1]});
     if (pid < 0) {
         close_all({in[1], out[0], err[0]});

@@ -28,6 +28,9 @@ struct RunOptions {
     std::size_t stdout_limit = static_cast<std::size_t>(-1);
     // When not 0, the child's address space is limited to this many bytes (RLIMIT_AS).
     std::size_t address_space = 0;
+    // When not 0, the files that the child writes are limited to this many bytes (RLIMIT_FSIZE,
+    // as `ulimit -f` sets it).
+    std::size_t file_size = 0;
     // When not 0, this signal is sent to the child once, as soon as its standard output holds
     // `signal_after` (e.g. SIGINT once the first result line is out).
     int signal = 0;
