@@ -16,17 +16,17 @@ std::optional<std::uint64_t> parse_number(const std::string& option, const std::
     const bool negative = text.size() > 1 && text[0] == '-' &&
                           text.find_first_not_of("0123456789", 1) == std::string::npos;
     if (negative) {
-        error = option + ": " + text + " is out of range (" + range + ")";
+        error = option + ": " + excerpt(text) + " is out of range (" + range + ")";
         return std::nullopt;
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        error = option + ": '" + text + "' is not a number (" + range + ")";
+        error = option + ": " + excerpt(text) + " is not a number (" + range + ")";
         return std::nullopt;
     }
     std::uint64_t value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec == std::errc::result_out_of_range || value < low || value > high) {
-        error = option + ": " + text + " is out of range (" + range + ")";
+        error = option + ": " + excerpt(text) + " is out of range (" + range + ")";
         return std::nullopt;
     }
     return value;
@@ -53,14 +53,20 @@ std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
     if (option.starts_with("--") && what.find(" received ") != std::string::npos) {
         return option + " is given more than once";
     }
+    // "json was given a disallowed flag override": a value given to a flag, as in --json=x.
+    if (const auto end = what.find(" was given a disallowed flag override");
+        end != std::string::npos) {
+        const std::string flag = what.substr(0, end);
+        return (flag.size() == 1 ? "-" : "--") + flag + " takes no value";
+    }
     return what + " (see tilemind --help)";
 }
 
 // The first argument that no option or command took, as an error.
 std::string extra_error(const std::string& arg) {
     if (arg.starts_with("-") && arg != "-")
-        return "unknown option " + arg + " (see tilemind --help)";
-    return "unexpected argument '" + arg + "' (see tilemind --help)";
+        return "unknown option " + excerpt(arg) + " (see tilemind --help)";
+    return "unexpected argument " + excerpt(arg) + " (see tilemind --help)";
 }
 
 CommandLine bad_usage(std::string error) {
@@ -78,6 +84,8 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         "its reasoning. Without a command it plays one game from the fixed opening, "
         "then waits for Enter.",
         "tilemind"};
+    // A flag takes no value: --json=x is refused rather than read as true or false.
+    app.option_defaults()->disable_flag_override();
     app.set_version_flag("--version", std::string("tilemind ") + TILEMIND_VERSION,
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");

@@ -157,10 +157,10 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"--frob"}, "unknown option --frob" + see},
-        {{"-x"}, "unknown option -x" + see},
-        {{"--turns", "3", "--frob"}, "unknown option --frob" + see},
-        {{"analyse", "0x10002", "--frob"}, "unknown option --frob" + see},
+        {{"--frob"}, "unknown option '--frob'" + see},
+        {{"-x"}, "unknown option '-x'" + see},
+        {{"--turns", "3", "--frob"}, "unknown option '--frob'" + see},
+        {{"analyse", "0x10002", "--frob"}, "unknown option '--frob'" + see},
         {{"frob"}, "unexpected argument 'frob'" + see},
         {{"--seed"}, "--seed needs a value N"},
         {{"--seed="}, "--seed needs a value N"},
@@ -171,13 +171,13 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"--seed", " 1"}, "--seed: ' 1' is not a number (0 to 4294967295)"},
         {{"--turns", "1.5"}, "--turns: '1.5' is not a number (0 to 2147483647)"},
         {{"--threads", "two"}, "--threads: 'two' is not a number (1 to 1024)"},
-        {{"--seed", "4294967296"}, "--seed: 4294967296 is out of range (0 to 4294967295)"},
-        {{"--seed", "-1"}, "--seed: -1 is out of range (0 to 4294967295)"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is out of range (0 to 4294967295)"},
+        {{"--seed", "-1"}, "--seed: '-1' is out of range (0 to 4294967295)"},
         {{"--seed", "99999999999999999999999"},
-         "--seed: 99999999999999999999999 is out of range (0 to 4294967295)"},
-        {{"--turns", "2147483648"}, "--turns: 2147483648 is out of range (0 to 2147483647)"},
-        {{"--threads", "0"}, "--threads: 0 is out of range (1 to 1024)"},
-        {{"--threads", "1025"}, "--threads: 1025 is out of range (1 to 1024)"},
+         "--seed: '99999999999999999999999' is out of range (0 to 4294967295)"},
+        {{"--turns", "2147483648"}, "--turns: '2147483648' is out of range (0 to 2147483647)"},
+        {{"--threads", "0"}, "--threads: '0' is out of range (1 to 1024)"},
+        {{"--threads", "1025"}, "--threads: '1025' is out of range (1 to 1024)"},
         {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
         {{"analyse"}, "analyse: no Board given (see tilemind analyse --help)"},
         {{"analyse", "0x10002", "--seed", "1"}, "--seed is an option of the game, not of analyse"},
@@ -200,15 +200,15 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"analyse", "0x10002", "--chart", "a.svg"},
          "--chart is an option of the game, not of analyse"},
         {{"games"}, "games: no number of games given (see tilemind games --help)"},
-        {{"games", "0"}, "games: 0 is out of range (1 to 1000000)"},
-        {{"games", "1000001"}, "games: 1000001 is out of range (1 to 1000000)"},
-        {{"games", "-3"}, "games: -3 is out of range (1 to 1000000)"},
+        {{"games", "0"}, "games: '0' is out of range (1 to 1000000)"},
+        {{"games", "1000001"}, "games: '1000001' is out of range (1 to 1000000)"},
+        {{"games", "-3"}, "games: '-3' is out of range (1 to 1000000)"},
         {{"games", "ten"}, "games: 'ten' is not a number (1 to 1000000)"},
         {{"games", "2", "3"}, "unexpected argument '3'" + see},
-        {{"games", "2", "--frob"}, "unknown option --frob" + see},
+        {{"games", "2", "--frob"}, "unknown option '--frob'" + see},
         {{"games", "2", "--seed", "4294967295"},
          "games: the seeds 4294967295 to 4294967296 go past 4294967295"},
-        {{"games", "2", "--threads", "0"}, "--threads: 0 is out of range (1 to 1024)"},
+        {{"games", "2", "--threads", "0"}, "--threads: '0' is out of range (1 to 1024)"},
         {{"games", "2", "--turns", "x"}, "--turns: 'x' is not a number (0 to 2147483647)"},
         {{"games", "2", "--no-wait"}, "--no-wait is an option of the game, not of games"},
         {{"--chart", "a.svg", "games", "2"}, "--chart is an option of the game, not of games"},
@@ -220,6 +220,54 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         EXPECT_EQ(r.exit_code, 2) << joined(c.args);
         EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
         EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+}
+
+// Whatever of the user's an error quotes, from a Board, an option's value, an unknown option or
+// argument, or a line of standard input: escaped, so that a terminal shows it as it is, and cut,
+// so that the line stays short.
+TEST(CommandLine, ErrorsQuoteTheUsersTextEscapedAndCut) {
+    const std::string see = " (see tilemind --help)";
+    const std::string not_tile = " is not a tile value: 0 or a power of two from 2 to 32768";
+    const std::string long_number(100001, '9');
+    const std::string forty_nines = "'" + std::string(40, '9') + "...'";
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {{"analyse", "-"},
+         "\033]0;X\007\n",
+         R"(analyse: standard input line 1: '\x1b]0;X\x07')" + not_tile},
+        {{"analyse", "2\n0"}, "", R"(analyse: Board '2\x0a0': '2\x0a0')" + not_tile},
+        {{"analyse", "0x1\033"},
+         "",
+         R"(analyse: Board '0x1\x1b': '\x1b' is not a hexadecimal digit)"},
+        {{"analyse", "0x\xc3\xa9"},
+         "",
+         R"(analyse: Board '0x)"
+         "\xc3\xa9"
+         R"(': '\xc3' is not a hexadecimal digit)"},
+        {{"--seed", "1\n2"}, "", R"(--seed: '1\x0a2' is not a number (0 to 4294967295))"},
+        {{"--seed", long_number},
+         "",
+         "--seed: " + forty_nines + " is out of range (0 to 4294967295)"},
+        {{"--turns", "-" + long_number},
+         "",
+         "--turns: '-" + std::string(39, '9') + "...' is out of range (0 to 2147483647)"},
+        {{"games", long_number}, "", "games: " + forty_nines + " is out of range (1 to 1000000)"},
+        {{"--frob\033[2J"}, "", R"(unknown option '--frob\x1b[2J')" + see},
+        {{"--" + long_number}, "", "unknown option '--" + std::string(38, '9') + "...'" + see},
+        {{"frob\r"}, "", R"(unexpected argument 'frob\x0d')" + see},
+        {{"games", "2", "\x9b"}, "", R"(unexpected argument '\x9b')" + see},
+        {{"--json=\033", "--turns", "0"}, "", "--json takes no value"},
+        {{"--no-wait=1", "--turns", "0"}, "", "--no-wait takes no value"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.exit_code, 2) << c.err;
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << c.err;
     }
 }
 
