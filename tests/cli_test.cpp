@@ -1,6 +1,7 @@
 // The command line of the real program, run as a subprocess: the options, analyse, bad usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,7 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"--turns", "2147483648"}, "--turns: '2147483648' is out of range (0 to 2147483647)"},
         {{"--threads", "0"}, "--threads: '0' is out of range (1 to 1024)"},
         {{"--threads", "1025"}, "--threads: '1025' is out of range (1 to 1024)"},
-        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given different values: '1' and '2'"},
         {{"analyse"}, "analyse: no Board given (see tilemind analyse --help)"},
         {{"analyse", "0x10002", "--seed", "1"}, "--seed is an option of the game, not of analyse"},
         {{"--turns", "1", "analyse", "0x10002"},
@@ -196,7 +197,8 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
          "analyse: Board '0x12345678901234567': 17 hexadecimal digits, a Board has at most 16"},
         {{"--chart"}, "--chart needs a value FILE"},
         {{"--chart="}, "--chart needs a value FILE"},
-        {{"--chart", "a.svg", "--chart", "b.svg"}, "--chart is given more than once"},
+        {{"--chart", "a.svg", "--chart", "b.svg"},
+         "--chart is given different values: 'a.svg' and 'b.svg'"},
         {{"analyse", "0x10002", "--chart", "a.svg"},
          "--chart is an option of the game, not of analyse"},
         {{"games"}, "games: no number of games given (see tilemind games --help)"},
@@ -268,6 +270,140 @@ TEST(CommandLine, ErrorsQuoteTheUsersTextEscapedAndCut) {
         EXPECT_EQ(r.exit_code, 2) << c.err;
         EXPECT_EQ(r.err, "tilemind: " + c.err + "\n");
         EXPECT_EQ(r.out, "") << c.err;
+    }
+}
+
+// The parser gives an option the next argument, whatever it is: an option is never taken for
+// the value of the option before it, which was given none.
+TEST(CommandLine, AnOptionIsNeverTheValueOfTheOneBeforeIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--chart", "--json", "--turns", "0", "--no-wait"},
+         "--chart needs a value FILE, not '--json'"},
+        {{"--turns", "0", "--no-wait", "--chart", "-x"}, "--chart needs a value FILE, not '-x'"},
+        {{"--chart=-x", "--turns", "0", "--no-wait"}, "--chart needs a value FILE, not '-x'"},
+        {{"--chart", "-", "--turns", "0", "--no-wait"}, "--chart needs a value FILE, not '-'"},
+        {{"--chart", "--", "--turns", "0", "--no-wait"}, "--chart needs a value FILE"},
+        {{"--seed", "--turns", "5"}, "--seed needs a value N, not '--turns'"},
+        {{"--seed", "--", "5"}, "--seed needs a value N"},
+        {{"--turns", "--no-wait"}, "--turns needs a value N, not '--no-wait'"},
+        {{"--turns", "-x"}, "--turns needs a value N, not '-x'"},
+        {{"analyse", "0x10002", "--threads", "--json"}, "--threads needs a value N, not '--json'"},
+        {{"games", "2", "--seed", "--turns", "1"}, "--seed needs a value N, not '--turns'"},
+        // A negative number is a number, out of range.
+        {{"--turns", "-5"}, "--turns: '-5' is out of range (0 to 2147483647)"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+    for (const char* taken : {"--json", "-x", "-", "--"}) {
+        EXPECT_FALSE(std::filesystem::exists(taken)) << "a chart was written to " << taken;
+        std::filesystem::remove(taken);
+    }
+}
+
+// "--" ends the options: what follows is the command's operands, whatever they look like.
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } good[] = {
+        {{"analyse", "--", "0x10002"}, "", opening_text},
+        {{"analyse", "0x10002", "--", "-"},
+         "0x1212212112122121\n",
+         opening_text + "\r\n" + stuck_text},
+        {{"--json", "analyse", "--", "-"}, "", ""},
+        {{"analyse", "--json", "-", "--"}, "0x10002\n", opening_json},
+    };
+    for (const auto& c : good) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.exit_code, 0) << joined(c.args) << r.err;
+        EXPECT_EQ(mask_json_milliseconds(mask_milliseconds(r.out)), c.out) << joined(c.args);
+    }
+    const RunResult one_game = run({"games", "--turns", "1", "--json", "--", "1"});
+    EXPECT_EQ(one_game.exit_code, 0) << one_game.err;
+    EXPECT_TRUE(one_game.out.starts_with("{\"seed\":1,\"score\":4,\"highest_tile\":4,\"turns\":1,"))
+        << one_game.out;
+    const RunResult game = run({"--turns", "0", "--no-wait", "--"});
+    EXPECT_EQ(game.exit_code, 0) << game.err;
+    EXPECT_EQ(game.out, run({"--turns", "0", "--no-wait"}).out);
+
+    const std::string see = " (see tilemind --help)";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } bad[] = {
+        {{"--", "--turns", "0"}, "unexpected argument '--turns'" + see},
+        {{"--turns", "0", "--no-wait", "--", "--"}, "unexpected argument '--'" + see},
+        {{"--", "analyse", "0x10002"}, "unexpected argument 'analyse'" + see},
+        {{"analyse", "--", "0x10002", "--json"},
+         "analyse: Board '--json': '--json' is not a tile value: 0 or a power of two from 2 to "
+         "32768"},
+        {{"analyse", "--"}, "analyse: no Board given (see tilemind analyse --help)"},
+        {{"games", "--"}, "games: no number of games given (see tilemind games --help)"},
+        {{"games", "--", "2", "3"}, "unexpected argument '3'" + see},
+        {{"games", "2", "--", "--turns", "1"}, "unexpected argument '--turns'" + see},
+    };
+    for (const auto& c : bad) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+}
+
+// An option given again must say the same again, a flag as well as an option with a value,
+// wherever it is given: then it is as if given once.
+TEST(CommandLine, AnOptionGivenAgainMustSayTheSame) {
+    const struct {
+        std::vector<std::string> again, once;
+    } same[] = {
+        {{"--json", "--json", "--turns", "1", "--no-wait"},
+         {"--json", "--turns", "1", "--no-wait"}},
+        {{"--no-wait", "--turns", "0", "--no-wait"}, {"--turns", "0", "--no-wait"}},
+        {{"--seed", "3", "--turns", "1", "--no-wait", "--seed=3"},
+         {"--seed", "3", "--turns", "1", "--no-wait"}},
+        {{"--turns", "0", "--turns", "0", "--no-wait"}, {"--turns", "0", "--no-wait"}},
+        {{"analyse", "0x10002", "--json", "--json"}, {"analyse", "0x10002", "--json"}},
+        {{"--json", "analyse", "0x10002", "--json"}, {"analyse", "0x10002", "--json"}},
+        {{"--threads", "1", "analyse", "0x10002", "--threads", "1"},
+         {"--threads", "1", "analyse", "0x10002"}},
+    };
+    for (const auto& c : same) {
+        const RunResult r = run(c.again);
+        EXPECT_EQ(r.exit_code, 0) << joined(c.again) << r.err;
+        EXPECT_EQ(mask_json_milliseconds(mask_milliseconds(r.out)),
+                  mask_json_milliseconds(mask_milliseconds(run(c.once).out)))
+            << joined(c.again);
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } different[] = {
+        {{"--seed", "1", "--seed", "2"}, "--seed is given different values: '1' and '2'"},
+        {{"--seed", "1", "--seed", "1", "--seed", "2"},
+         "--seed is given different values: '1' and '2'"},
+        {{"--seed", "1", "--seed", "01"}, "--seed is given different values: '1' and '01'"},
+        {{"--turns", "1", "--turns=2"}, "--turns is given different values: '1' and '2'"},
+        {{"--threads", "1", "analyse", "0x10002", "--threads", "2"},
+         "--threads is given different values: '1' and '2'"},
+        {{"--seed", "3", "games", "1", "--seed", "4"},
+         "--seed is given different values: '3' and '4'"},
+        {{"--chart", "a.svg", "--turns", "0", "--chart", "b.svg"},
+         "--chart is given different values: 'a.svg' and 'b.svg'"},
+    };
+    for (const auto& c : different) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
     }
 }
 
