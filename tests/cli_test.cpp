@@ -418,7 +418,6 @@ TEST(CommandLine, BadLineOfStandardInputEndsAnalyseAfterTheBoardsBeforeIt) {
         {"0x10002\r\n" + std::string(4097, ' ') + "\n0x2\n", opening_text,
          "line 2: longer than 4096 bytes"},
         {std::string(5000, '0'), "", "line 1: longer than 4096 bytes"},
-        {"\n", "", "line 1: 0 cells, a Board has 16"},
         {"0x10002\n0x10002\n0x10000000000000000\n", opening_text + "\r\n" + opening_text,
          "line 3: 17 hexadecimal digits, a Board has at most 16"},
     };
@@ -432,6 +431,47 @@ TEST(CommandLine, BadLineOfStandardInputEndsAnalyseAfterTheBoardsBeforeIt) {
     const RunResult full = run({"analyse", "-"}, "0x10002" + std::string(4089, ' ') + "\r\n");
     EXPECT_EQ(full.exit_code, 0) << full.err;
     EXPECT_EQ(mask_milliseconds(full.out), opening_text);
+}
+
+// Blank lines, and a byte-order mark at the start, are skipped; an error still names the line
+// of the input where it is.
+TEST(CommandLine, AnalyseSkipsBlankLinesAndAByteOrderMarkAtTheStart) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        std::string input;
+        std::string out;
+    } good[] = {
+        {"\n0x10002\n", opening_text},
+        {bom + "0x10002\r\n", opening_text},
+        {bom + "\n \t \r\n\t\n0x10002\n\n", opening_text},
+        {"0x10002\n\n  \n0x1212212112122121\n\n", opening_text + "\r\n" + stuck_text},
+        {" \t\n\r\n", ""},
+        {bom, ""},
+    };
+    for (const auto& c : good) {
+        const RunResult r = run({"analyse", "-"}, c.input);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(mask_milliseconds(r.out), c.out);
+    }
+    const struct {
+        std::string input;
+        std::string out;
+        std::string err;
+    } bad[] = {
+        {"\n\n2 0 0\n", "", "line 3: 3 cells, a Board has 16"},
+        {bom + "\n0x10002\n \t\n0x1g\n", opening_text, "line 4: 'g' is not a hexadecimal digit"},
+        // Only the input's start may hold a byte-order mark.
+        {"0x10002\n" + bom + "0x2\n", opening_text,
+         "line 2: '" + bom + "0x2' is not a tile value: 0 or a power of two from 2 to 32768"},
+        {bom + bom + "0x2\n", "",
+         "line 1: '" + bom + "0x2' is not a tile value: 0 or a power of two from 2 to 32768"},
+    };
+    for (const auto& c : bad) {
+        const RunResult r = run({"analyse", "-"}, c.input);
+        EXPECT_EQ(r.exit_code, 2) << c.err;
+        EXPECT_EQ(r.err, "tilemind: analyse: standard input " + c.err + "\n");
+        EXPECT_EQ(mask_milliseconds(r.out), c.out) << c.err;
+    }
 }
 
 // The game's trace, cut at the turn line after `turns` moves, milliseconds masked.
