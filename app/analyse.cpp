@@ -1,5 +1,7 @@
 #include "app/analyse.h"
 
+#include <string_view>
+
 #include "board/board_text.h"
 #include "game/json_trace.h"
 #include "runtime/console.h"
@@ -39,7 +41,12 @@ std::string analyse_boards(const std::vector<std::optional<Board>>& boards, bool
             if (status == LineStatus::too_long) {
                 return where + ": longer than " + std::to_string(max_input_line) + " bytes";
             }
-            const BoardText b = parse_board(line);
+            // As for any line-oriented tool: a byte-order mark that the input starts with and a
+            // line of blanks are skipped, while the numbers stay those of the input's lines.
+            std::string_view text = line;
+            if (number == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+            if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+            const BoardText b = parse_board(text);
             if (!b.ok) return where + ": " + b.error;
             analyse(b.board);
         }

@@ -17,8 +17,9 @@ void analyse_board(Board board, bool json);
 inline constexpr std::size_t max_input_line = 4096;
 
 // Analyses the Boards in order (text ones with an empty line between them); an empty one reads
-// one Board per line of standard input until its end. Returns "" or, for a bad line of standard
-// input, the error, after the output of the Boards before it.
+// one Board per line of standard input until its end, blank lines and a byte-order mark at its
+// start skipped. Returns "" or, for a bad line of standard input, the error, after the output of
+// the Boards before it.
 std::string analyse_boards(const std::vector<std::optional<Board>>& boards, bool json);
 
 // The command: the Boards of the command line. Returns "" or the error of a bad input line.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <limits>
+#include <string_view>
 
 #include "board/board_text.h"
 
@@ -16,17 +17,17 @@ std::optional<std::uint64_t> parse_number(const std::string& option, const std::
     const bool negative = text.size() > 1 && text[0] == '-' &&
                           text.find_first_not_of("0123456789", 1) == std::string::npos;
     if (negative) {
-        error = option + ": " + text + " is out of range (" + range + ")";
+        error = option + ": " + excerpt(text) + " is out of range (" + range + ")";
         return std::nullopt;
     }
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
-        error = option + ": '" + text + "' is not a number (" + range + ")";
+        error = option + ": " + excerpt(text) + " is not a number (" + range + ")";
         return std::nullopt;
     }
     std::uint64_t value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec == std::errc::result_out_of_range || value < low || value > high) {
-        error = option + ": " + text + " is out of range (" + range + ")";
+        error = option + ": " + excerpt(text) + " is out of range (" + range + ")";
         return std::nullopt;
     }
     return value;
@@ -43,24 +44,39 @@ constexpr const char* board_help =
 std::string usage_error(const CLI::App& app, const CLI::ParseError& e) {
     std::string what = e.what();
     if (const auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
-    // The parser's "--seed: 1 required N missing" and "--seed: At Most 1 required but
-    // received 2", said plainly.
+    // The parser's "--seed: 1 required N missing", said plainly.
     const std::string option = what.substr(0, what.find(':'));
     if (option.starts_with("--") && what.ends_with(" missing")) {
         const CLI::Option* o = app.get_option_no_throw(option);
         return option + " needs a value " + (o != nullptr ? o->get_type_name() : "N");
     }
-    if (option.starts_with("--") && what.find(" received ") != std::string::npos) {
-        return option + " is given more than once";
+    // "json was given a disallowed flag override": a value given to a flag, as in --json=x.
+    if (const auto end = what.find(" was given a disallowed flag override");
+        end != std::string::npos) {
+        const std::string flag = what.substr(0, end);
+        return (flag.size() == 1 ? "-" : "--") + flag + " takes no value";
     }
     return what + " (see tilemind --help)";
+}
+
+std::string unexpected_argument(const std::string& arg) {
+    return "unexpected argument " + excerpt(arg) + " (see tilemind --help)";
 }
 
 // The first argument that no option or command took, as an error.
 std::string extra_error(const std::string& arg) {
     if (arg.starts_with("-") && arg != "-")
-        return "unknown option " + arg + " (see tilemind --help)";
-    return "unexpected argument '" + arg + "' (see tilemind --help)";
+        return "unknown option " + excerpt(arg) + " (see tilemind --help)";
+    return unexpected_argument(arg);
+}
+
+// The parser gives an option the next argument whatever it is, so in `--chart --json` or
+// `--seed --turns 5` the option was given none: a value that starts with "-" is taken for one
+// left out. A negative number is left to the check of the number, which says what is wrong.
+bool is_left_out(const std::string& value, bool number) {
+    if (!value.starts_with("-")) return false;
+    return !number || value.size() == 1 ||
+           value.find_first_not_of("0123456789", 1) != std::string::npos;
 }
 
 CommandLine bad_usage(std::string error) {
@@ -78,6 +94,8 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         "its reasoning. Without a command it plays one game from the fixed opening, "
         "then waits for Enter.",
         "tilemind"};
+    // A flag takes no value: --json=x is refused rather than read as true or false.
+    app.option_defaults()->disable_flag_override();
     app.set_version_flag("--version", std::string("tilemind ") + TILEMIND_VERSION,
                          "Print the version and exit");
     app.set_help_flag("-h,--help", "Print this help and exit");
@@ -107,6 +125,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
                        "After the game, write FILE: a picture of it as SVG (the score, the "
                        "highest tile, the moves tried and the time per turn)")
             ->type_name("FILE");
+    // A repeated option is not refused by the parser: every value it was given is checked below.
+    for (CLI::Option* o : {seed_opt, turns_opt, threads_opt, chart_opt})
+        o->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     CLI::App* analyse = app.add_subcommand(
         "analyse",
@@ -141,9 +162,22 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     analyse->allow_extras();
     games->allow_extras();
 
+    // "--" ends the options, as for any command: what follows it is Boards or the number of
+    // games, whatever it looks like. The parser's own reading of "--" depends on the command
+    // before it, so it never sees one.
+    int options_end = argc;
+    std::vector<std::string> operands;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") {
+            options_end = i;
+            operands.assign(argv + i + 1, argv + argc);
+            break;
+        }
+    }
+
     CommandLine c;
     try {
-        app.parse(argc, argv);
+        app.parse(options_end, argv);
     } catch (const CLI::CallForHelp&) {
         c.command = Command::print;
         c.text = app.help();
@@ -156,11 +190,43 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         return bad_usage(usage_error(app, e));
     }
 
-    for (const CLI::App* a :
-         {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(analyse),
-          static_cast<const CLI::App*>(games)}) {
+    const std::pair<const CLI::Option*, bool> valued[] = {
+        {seed_opt, true}, {turns_opt, true}, {threads_opt, true}, {chart_opt, false}};
+    for (const auto& [option, number] : valued) {
+        for (const std::string& value : option->results()) {
+            if (is_left_out(value, number)) {
+                return bad_usage(option->get_name() + " needs a value " + option->get_type_name() +
+                                 ", not " + excerpt(value));
+            }
+        }
+    }
+    // An option given again must say the same again, flags and options with a value alike: a
+    // script may well pass a flag twice, and two different values are never chosen between.
+    const CLI::App* const apps[] = {&app, analyse, games};
+    for (const CLI::App* a : apps) {
+        for (const CLI::Option* o : a->get_options()) {
+            if (!o->nonpositional()) continue;
+            for (const std::string& value : o->results()) {
+                if (value != o->results().front()) {
+                    return bad_usage(o->get_name() + " is given different values: " +
+                                     excerpt(o->results().front()) + " and " + excerpt(value));
+                }
+            }
+        }
+    }
+    for (const CLI::App* a : apps) {
         if (!a->remaining().empty()) return bad_usage(extra_error(a->remaining().front()));
     }
+    bool games_count_given = games_count_opt->count() > 0;
+    auto operand = operands.begin();
+    if (analyse->parsed()) {
+        board_args.insert(board_args.end(), operand, operands.end());
+        operand = operands.end();
+    } else if (games->parsed() && !games_count_given && operand != operands.end()) {
+        games_count = *operand++;
+        games_count_given = true;
+    }
+    if (operand != operands.end()) return bad_usage(unexpected_argument(*operand));
 
     std::string error;
     if (seed_opt->count() > 0) {
@@ -193,7 +259,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
                 return bad_usage(game_only->get_name() + " is an option of the game, not of games");
             }
         }
-        if (games_count_opt->count() == 0)
+        if (!games_count_given)
             return bad_usage("games: no number of games given (see tilemind games --help)");
         const auto n = parse_number("games", games_count, 1, max_games, error);
         if (!n) return bad_usage(error);

@@ -12,6 +12,41 @@ bool is_separator(char c) {
     return is_blank(c) || c == ',' || c == '/';
 }
 
+// The length of the well-formed UTF-8 sequence that `text` starts with, 0 for none: a lone
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF or a cut sequence.
+std::size_t utf8_length(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+// A character that a terminal may act on: C0, DEL, and C1 (U+0080 to U+009F, C2 80 to C2 9F).
+bool is_control(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) return lead < 0x20 || lead == 0x7F;
+    return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+}
+
 BoardText refused(std::string error) {
     return {false, 0, std::move(error)};
 }
@@ -99,10 +134,28 @@ BoardText parse_cells(std::string_view text) {
 }  // namespace
 
 std::string excerpt(std::string_view text) {
-    constexpr std::size_t most = 40;
+    constexpr std::size_t most = 40;  // characters
+    static const char digits[] = "0123456789abcdef";
     std::string s(1, '\'');
-    s.append(text.substr(0, most));
-    s.append(text.size() > most ? "...'" : "'");
+    std::size_t at = 0;
+    for (std::size_t shown = 0; at < text.size() && shown < most; ++shown) {
+        const std::size_t length = utf8_length(text.substr(at));
+        const std::size_t bytes = length == 0 ? 1 : length;
+        if (length == 0 || is_control(text.substr(at, length))) {
+            for (std::size_t i = at; i < at + bytes; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                s += "\\x";
+                s += digits[byte >> 4];
+                s += digits[byte & 0xF];
+            }
+        } else if (text[at] == '\\') {
+            s += "\\\\";
+        } else {
+            s.append(text.substr(at, bytes));
+        }
+        at += bytes;
+    }
+    s.append(at < text.size() ? "...'" : "'");
     return s;
 }
 

@@ -18,7 +18,10 @@ struct BoardText {
 // and 1 to 16 hexadecimal digits ("0x10002"). Blanks around the whole are ignored.
 BoardText parse_board(std::string_view text);
 
-// The text in single quotes, cut after 40 characters: for an error message, which stays one line.
+// The text in single quotes, as every error message quotes what the user gave: cut after 40
+// characters (then "..."), so that the message stays short, and safe to write to a terminal:
+// each control byte (below 0x20, 0x7f), each byte of a C1 control and each byte that is not
+// part of well-formed UTF-8 written as \xNN with lower-case digits, a backslash as \\.
 std::string excerpt(std::string_view text);
 
 // "0x10002": the Board value in lower-case hexadecimal without leading zeros.

@@ -88,6 +88,48 @@ TEST(BoardText, ExcerptKeepsAnErrorLineShort) {
     EXPECT_EQ(excerpt(std::string(40, 'a')), "'" + std::string(40, 'a') + "'");
 }
 
+std::string times(int n, const std::string& s) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// What an error message quotes reaches a terminal: nothing in it may act as a control, and a
+// byte that is not text shows as its value.
+TEST(BoardText, ExcerptEscapesControlsAndBytesThatAreNotUtf8) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"\033]0;X\007", R"('\x1b]0;X\x07')"},  // sets a terminal's title
+        {"a\nb\r\tc", R"('a\x0ab\x0d\x09c')"},
+        {std::string("a\0b", 3), R"('a\x00b')"},
+        {"\x7f", R"('\x7f')"},
+        {"\xc2\x9b"
+         "31m",
+         R"('\xc2\x9b31m')"},     // the C1 control CSI in UTF-8
+        {"\\x1b", R"('\\x1b')"},  // a backslash of the text is not an escape
+        {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0",
+         "'\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xc2\xa0'"},  // text is kept
+        {"\xc3", R"('\xc3')"},                                  // a sequence cut short
+        {"\xc3"
+         "a",
+         R"('\xc3a')"},
+        {"\x80\xbf", R"('\x80\xbf')"},  // continuation bytes alone
+        {"\xc0\xaf", R"('\xc0\xaf')"},  // an overlong "/"
+        {"\xe0\x80\xaf", R"('\xe0\x80\xaf')"},
+        {"\xed\xa0\x80", R"('\xed\xa0\x80')"},          // a surrogate
+        {"\xf4\x90\x80\x80", R"('\xf4\x90\x80\x80')"},  // past U+10FFFF
+        {"\xff\xfe", R"('\xff\xfe')"},
+        // The cut counts characters, and never splits one.
+        {times(41, "\n"), std::string("'") + times(40, R"(\x0a)") + "...'"},
+        {times(40, "\n"), std::string("'") + times(40, R"(\x0a)") + "'"},
+        {times(41, "\xc3\xa9"), std::string("'") + times(40, "\xc3\xa9") + "...'"},
+        {times(41, "\xff"), std::string("'") + times(40, R"(\xff)") + "...'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(excerpt(c.text), c.shown) << c.shown;
+}
+
 TEST(BoardText, MoveNames) {
     EXPECT_EQ(move_name(move_up), "up");
     EXPECT_EQ(move_name(move_down), "down");

@@ -1,6 +1,7 @@
 // The command line of the real program, run as a subprocess: the options, analyse, bad usage.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,10 +158,10 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"--frob"}, "unknown option --frob" + see},
-        {{"-x"}, "unknown option -x" + see},
-        {{"--turns", "3", "--frob"}, "unknown option --frob" + see},
-        {{"analyse", "0x10002", "--frob"}, "unknown option --frob" + see},
+        {{"--frob"}, "unknown option '--frob'" + see},
+        {{"-x"}, "unknown option '-x'" + see},
+        {{"--turns", "3", "--frob"}, "unknown option '--frob'" + see},
+        {{"analyse", "0x10002", "--frob"}, "unknown option '--frob'" + see},
         {{"frob"}, "unexpected argument 'frob'" + see},
         {{"--seed"}, "--seed needs a value N"},
         {{"--seed="}, "--seed needs a value N"},
@@ -171,14 +172,14 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"--seed", " 1"}, "--seed: ' 1' is not a number (0 to 4294967295)"},
         {{"--turns", "1.5"}, "--turns: '1.5' is not a number (0 to 2147483647)"},
         {{"--threads", "two"}, "--threads: 'two' is not a number (1 to 1024)"},
-        {{"--seed", "4294967296"}, "--seed: 4294967296 is out of range (0 to 4294967295)"},
-        {{"--seed", "-1"}, "--seed: -1 is out of range (0 to 4294967295)"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is out of range (0 to 4294967295)"},
+        {{"--seed", "-1"}, "--seed: '-1' is out of range (0 to 4294967295)"},
         {{"--seed", "99999999999999999999999"},
-         "--seed: 99999999999999999999999 is out of range (0 to 4294967295)"},
-        {{"--turns", "2147483648"}, "--turns: 2147483648 is out of range (0 to 2147483647)"},
-        {{"--threads", "0"}, "--threads: 0 is out of range (1 to 1024)"},
-        {{"--threads", "1025"}, "--threads: 1025 is out of range (1 to 1024)"},
-        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+         "--seed: '99999999999999999999999' is out of range (0 to 4294967295)"},
+        {{"--turns", "2147483648"}, "--turns: '2147483648' is out of range (0 to 2147483647)"},
+        {{"--threads", "0"}, "--threads: '0' is out of range (1 to 1024)"},
+        {{"--threads", "1025"}, "--threads: '1025' is out of range (1 to 1024)"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given different values: '1' and '2'"},
         {{"analyse"}, "analyse: no Board given (see tilemind analyse --help)"},
         {{"analyse", "0x10002", "--seed", "1"}, "--seed is an option of the game, not of analyse"},
         {{"--turns", "1", "analyse", "0x10002"},
@@ -196,19 +197,20 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
          "analyse: Board '0x12345678901234567': 17 hexadecimal digits, a Board has at most 16"},
         {{"--chart"}, "--chart needs a value FILE"},
         {{"--chart="}, "--chart needs a value FILE"},
-        {{"--chart", "a.svg", "--chart", "b.svg"}, "--chart is given more than once"},
+        {{"--chart", "a.svg", "--chart", "b.svg"},
+         "--chart is given different values: 'a.svg' and 'b.svg'"},
         {{"analyse", "0x10002", "--chart", "a.svg"},
          "--chart is an option of the game, not of analyse"},
         {{"games"}, "games: no number of games given (see tilemind games --help)"},
-        {{"games", "0"}, "games: 0 is out of range (1 to 1000000)"},
-        {{"games", "1000001"}, "games: 1000001 is out of range (1 to 1000000)"},
-        {{"games", "-3"}, "games: -3 is out of range (1 to 1000000)"},
+        {{"games", "0"}, "games: '0' is out of range (1 to 1000000)"},
+        {{"games", "1000001"}, "games: '1000001' is out of range (1 to 1000000)"},
+        {{"games", "-3"}, "games: '-3' is out of range (1 to 1000000)"},
         {{"games", "ten"}, "games: 'ten' is not a number (1 to 1000000)"},
         {{"games", "2", "3"}, "unexpected argument '3'" + see},
-        {{"games", "2", "--frob"}, "unknown option --frob" + see},
+        {{"games", "2", "--frob"}, "unknown option '--frob'" + see},
         {{"games", "2", "--seed", "4294967295"},
          "games: the seeds 4294967295 to 4294967296 go past 4294967295"},
-        {{"games", "2", "--threads", "0"}, "--threads: 0 is out of range (1 to 1024)"},
+        {{"games", "2", "--threads", "0"}, "--threads: '0' is out of range (1 to 1024)"},
         {{"games", "2", "--turns", "x"}, "--turns: 'x' is not a number (0 to 2147483647)"},
         {{"games", "2", "--no-wait"}, "--no-wait is an option of the game, not of games"},
         {{"--chart", "a.svg", "games", "2"}, "--chart is an option of the game, not of games"},
@@ -216,6 +218,188 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"analyse", "0x10002", "0x1g"}, "analyse: Board '0x1g': 'g' is not a hexadecimal digit"},
     };
     for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+}
+
+// Whatever of the user's an error quotes, from a Board, an option's value, an unknown option or
+// argument, or a line of standard input: escaped, so that a terminal shows it as it is, and cut,
+// so that the line stays short.
+TEST(CommandLine, ErrorsQuoteTheUsersTextEscapedAndCut) {
+    const std::string see = " (see tilemind --help)";
+    const std::string not_tile = " is not a tile value: 0 or a power of two from 2 to 32768";
+    const std::string long_number(100001, '9');
+    const std::string forty_nines = "'" + std::string(40, '9') + "...'";
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;
+    } cases[] = {
+        {{"analyse", "-"},
+         "\033]0;X\007\n",
+         R"(analyse: standard input line 1: '\x1b]0;X\x07')" + not_tile},
+        {{"analyse", "2\n0"}, "", R"(analyse: Board '2\x0a0': '2\x0a0')" + not_tile},
+        {{"analyse", "0x1\033"},
+         "",
+         R"(analyse: Board '0x1\x1b': '\x1b' is not a hexadecimal digit)"},
+        {{"analyse", "0x\xc3\xa9"},
+         "",
+         R"(analyse: Board '0x)"
+         "\xc3\xa9"
+         R"(': '\xc3' is not a hexadecimal digit)"},
+        {{"--seed", "1\n2"}, "", R"(--seed: '1\x0a2' is not a number (0 to 4294967295))"},
+        {{"--seed", long_number},
+         "",
+         "--seed: " + forty_nines + " is out of range (0 to 4294967295)"},
+        {{"--turns", "-" + long_number},
+         "",
+         "--turns: '-" + std::string(39, '9') + "...' is out of range (0 to 2147483647)"},
+        {{"games", long_number}, "", "games: " + forty_nines + " is out of range (1 to 1000000)"},
+        {{"--frob\033[2J"}, "", R"(unknown option '--frob\x1b[2J')" + see},
+        {{"--" + long_number}, "", "unknown option '--" + std::string(38, '9') + "...'" + see},
+        {{"frob\r"}, "", R"(unexpected argument 'frob\x0d')" + see},
+        {{"games", "2", "\x9b"}, "", R"(unexpected argument '\x9b')" + see},
+        {{"--json=\033", "--turns", "0"}, "", "--json takes no value"},
+        {{"--no-wait=1", "--turns", "0"}, "", "--no-wait takes no value"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.exit_code, 2) << c.err;
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n");
+        EXPECT_EQ(r.out, "") << c.err;
+    }
+}
+
+// The parser gives an option the next argument, whatever it is: an option is never taken for
+// the value of the option before it, which was given none.
+TEST(CommandLine, AnOptionIsNeverTheValueOfTheOneBeforeIt) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--chart", "--json", "--turns", "0", "--no-wait"},
+         "--chart needs a value FILE, not '--json'"},
+        {{"--turns", "0", "--no-wait", "--chart", "-x"}, "--chart needs a value FILE, not '-x'"},
+        {{"--chart=-x", "--turns", "0", "--no-wait"}, "--chart needs a value FILE, not '-x'"},
+        {{"--chart", "-", "--turns", "0", "--no-wait"}, "--chart needs a value FILE, not '-'"},
+        {{"--chart", "--", "--turns", "0", "--no-wait"}, "--chart needs a value FILE"},
+        {{"--seed", "--turns", "5"}, "--seed needs a value N, not '--turns'"},
+        {{"--seed", "--", "5"}, "--seed needs a value N"},
+        {{"--turns", "--no-wait"}, "--turns needs a value N, not '--no-wait'"},
+        {{"--turns", "-x"}, "--turns needs a value N, not '-x'"},
+        {{"analyse", "0x10002", "--threads", "--json"}, "--threads needs a value N, not '--json'"},
+        {{"games", "2", "--seed", "--turns", "1"}, "--seed needs a value N, not '--turns'"},
+        // A negative number is a number, out of range.
+        {{"--turns", "-5"}, "--turns: '-5' is out of range (0 to 2147483647)"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+    for (const char* taken : {"--json", "-x", "-", "--"}) {
+        EXPECT_FALSE(std::filesystem::exists(taken)) << "a chart was written to " << taken;
+        std::filesystem::remove(taken);
+    }
+}
+
+// "--" ends the options: what follows is the command's operands, whatever they look like.
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string out;
+    } good[] = {
+        {{"analyse", "--", "0x10002"}, "", opening_text},
+        {{"analyse", "0x10002", "--", "-"},
+         "0x1212212112122121\n",
+         opening_text + "\r\n" + stuck_text},
+        {{"--json", "analyse", "--", "-"}, "", ""},
+        {{"analyse", "--json", "-", "--"}, "0x10002\n", opening_json},
+    };
+    for (const auto& c : good) {
+        const RunResult r = run(c.args, c.input);
+        EXPECT_EQ(r.exit_code, 0) << joined(c.args) << r.err;
+        EXPECT_EQ(mask_json_milliseconds(mask_milliseconds(r.out)), c.out) << joined(c.args);
+    }
+    const RunResult one_game = run({"games", "--turns", "1", "--json", "--", "1"});
+    EXPECT_EQ(one_game.exit_code, 0) << one_game.err;
+    EXPECT_TRUE(one_game.out.starts_with("{\"seed\":1,\"score\":4,\"highest_tile\":4,\"turns\":1,"))
+        << one_game.out;
+    const RunResult game = run({"--turns", "0", "--no-wait", "--"});
+    EXPECT_EQ(game.exit_code, 0) << game.err;
+    EXPECT_EQ(game.out, run({"--turns", "0", "--no-wait"}).out);
+
+    const std::string see = " (see tilemind --help)";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } bad[] = {
+        {{"--", "--turns", "0"}, "unexpected argument '--turns'" + see},
+        {{"--turns", "0", "--no-wait", "--", "--"}, "unexpected argument '--'" + see},
+        {{"--", "analyse", "0x10002"}, "unexpected argument 'analyse'" + see},
+        {{"analyse", "--", "0x10002", "--json"},
+         "analyse: Board '--json': '--json' is not a tile value: 0 or a power of two from 2 to "
+         "32768"},
+        {{"analyse", "--"}, "analyse: no Board given (see tilemind analyse --help)"},
+        {{"games", "--"}, "games: no number of games given (see tilemind games --help)"},
+        {{"games", "--", "2", "3"}, "unexpected argument '3'" + see},
+        {{"games", "2", "--", "--turns", "1"}, "unexpected argument '--turns'" + see},
+    };
+    for (const auto& c : bad) {
+        const RunResult r = run(c.args);
+        EXPECT_EQ(r.exit_code, 2) << joined(c.args);
+        EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
+        EXPECT_EQ(r.out, "") << joined(c.args);
+    }
+}
+
+// An option given again must say the same again, a flag as well as an option with a value,
+// wherever it is given: then it is as if given once.
+TEST(CommandLine, AnOptionGivenAgainMustSayTheSame) {
+    const struct {
+        std::vector<std::string> again, once;
+    } same[] = {
+        {{"--json", "--json", "--turns", "1", "--no-wait"},
+         {"--json", "--turns", "1", "--no-wait"}},
+        {{"--no-wait", "--turns", "0", "--no-wait"}, {"--turns", "0", "--no-wait"}},
+        {{"--seed", "3", "--turns", "1", "--no-wait", "--seed=3"},
+         {"--seed", "3", "--turns", "1", "--no-wait"}},
+        {{"--turns", "0", "--turns", "0", "--no-wait"}, {"--turns", "0", "--no-wait"}},
+        {{"analyse", "0x10002", "--json", "--json"}, {"analyse", "0x10002", "--json"}},
+        {{"--json", "analyse", "0x10002", "--json"}, {"analyse", "0x10002", "--json"}},
+        {{"--threads", "1", "analyse", "0x10002", "--threads", "1"},
+         {"--threads", "1", "analyse", "0x10002"}},
+    };
+    for (const auto& c : same) {
+        const RunResult r = run(c.again);
+        EXPECT_EQ(r.exit_code, 0) << joined(c.again) << r.err;
+        EXPECT_EQ(mask_json_milliseconds(mask_milliseconds(r.out)),
+                  mask_json_milliseconds(mask_milliseconds(run(c.once).out)))
+            << joined(c.again);
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } different[] = {
+        {{"--seed", "1", "--seed", "2"}, "--seed is given different values: '1' and '2'"},
+        {{"--seed", "1", "--seed", "1", "--seed", "2"},
+         "--seed is given different values: '1' and '2'"},
+        {{"--seed", "1", "--seed", "01"}, "--seed is given different values: '1' and '01'"},
+        {{"--turns", "1", "--turns=2"}, "--turns is given different values: '1' and '2'"},
+        {{"--threads", "1", "analyse", "0x10002", "--threads", "2"},
+         "--threads is given different values: '1' and '2'"},
+        {{"--seed", "3", "games", "1", "--seed", "4"},
+         "--seed is given different values: '3' and '4'"},
+        {{"--chart", "a.svg", "--turns", "0", "--chart", "b.svg"},
+         "--chart is given different values: 'a.svg' and 'b.svg'"},
+    };
+    for (const auto& c : different) {
         const RunResult r = run(c.args);
         EXPECT_EQ(r.exit_code, 2) << joined(c.args);
         EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
@@ -234,7 +418,6 @@ TEST(CommandLine, BadLineOfStandardInputEndsAnalyseAfterTheBoardsBeforeIt) {
         {"0x10002\r\n" + std::string(4097, ' ') + "\n0x2\n", opening_text,
          "line 2: longer than 4096 bytes"},
         {std::string(5000, '0'), "", "line 1: longer than 4096 bytes"},
-        {"\n", "", "line 1: 0 cells, a Board has 16"},
         {"0x10002\n0x10002\n0x10000000000000000\n", opening_text + "\r\n" + opening_text,
          "line 3: 17 hexadecimal digits, a Board has at most 16"},
     };
@@ -248,6 +431,47 @@ TEST(CommandLine, BadLineOfStandardInputEndsAnalyseAfterTheBoardsBeforeIt) {
     const RunResult full = run({"analyse", "-"}, "0x10002" + std::string(4089, ' ') + "\r\n");
     EXPECT_EQ(full.exit_code, 0) << full.err;
     EXPECT_EQ(mask_milliseconds(full.out), opening_text);
+}
+
+// Blank lines, and a byte-order mark at the start, are skipped; an error still names the line
+// of the input where it is.
+TEST(CommandLine, AnalyseSkipsBlankLinesAndAByteOrderMarkAtTheStart) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        std::string input;
+        std::string out;
+    } good[] = {
+        {"\n0x10002\n", opening_text},
+        {bom + "0x10002\r\n", opening_text},
+        {bom + "\n \t \r\n\t\n0x10002\n\n", opening_text},
+        {"0x10002\n\n  \n0x1212212112122121\n\n", opening_text + "\r\n" + stuck_text},
+        {" \t\n\r\n", ""},
+        {bom, ""},
+    };
+    for (const auto& c : good) {
+        const RunResult r = run({"analyse", "-"}, c.input);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(mask_milliseconds(r.out), c.out);
+    }
+    const struct {
+        std::string input;
+        std::string out;
+        std::string err;
+    } bad[] = {
+        {"\n\n2 0 0\n", "", "line 3: 3 cells, a Board has 16"},
+        {bom + "\n0x10002\n \t\n0x1g\n", opening_text, "line 4: 'g' is not a hexadecimal digit"},
+        // Only the input's start may hold a byte-order mark.
+        {"0x10002\n" + bom + "0x2\n", opening_text,
+         "line 2: '" + bom + "0x2' is not a tile value: 0 or a power of two from 2 to 32768"},
+        {bom + bom + "0x2\n", "",
+         "line 1: '" + bom + "0x2' is not a tile value: 0 or a power of two from 2 to 32768"},
+    };
+    for (const auto& c : bad) {
+        const RunResult r = run({"analyse", "-"}, c.input);
+        EXPECT_EQ(r.exit_code, 2) << c.err;
+        EXPECT_EQ(r.err, "tilemind: analyse: standard input " + c.err + "\n");
+        EXPECT_EQ(mask_milliseconds(r.out), c.out) << c.err;
+    }
 }
 
 // The game's trace, cut at the turn line after `turns` moves, milliseconds masked.

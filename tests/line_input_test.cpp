@@ -50,4 +50,19 @@ TEST(LineInput, ALineOverTheBoundIsRefused) {
     EXPECT_EQ(read_all(full + "\r\r\n", max).last, LineStatus::too_long);
 }
 
+// A line of the most bytes followed by CR LF, wherever the reads cut the input: with a first
+// line of each length before it, the CR ends one read and the LF starts the next for any read
+// size up to 4097 bytes.
+TEST(LineInput, AFullLineIsALineWhereverItsCrAndLfAreSplit) {
+    const std::size_t max = 4096;
+    const std::string full(max, 'a');
+    for (std::size_t before = 0; before <= max; ++before) {
+        const std::string first(before, 'b');
+        const Read r = read_all(first + "\n" + full + "\r\n", max);
+        EXPECT_EQ(r.last, LineStatus::end) << before;
+        ASSERT_EQ(r.lines.size(), 2u) << before;
+        EXPECT_EQ(r.lines[1], full) << before;
+    }
+}
+
 }  // namespace
