@@ -1,6 +1,7 @@
 // The command line of the real program, run as a subprocess: the options, analyse, bad usage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -218,7 +219,17 @@ TEST(CommandLine, BadUsageIsOneLineOnStandardErrorAndExitCodeTwo) {
         {{"analyse", "0x10002", "0x1g"}, "analyse: Board '0x1g': 'g' is not a hexadecimal digit"},
     };
     for (const auto& c : cases) {
-        const RunResult r = run(c.args);
+        // A value taken by mistake starts a game, or games, which would run for minutes: the
+        // game is stopped at its first byte, and games are cut at one turn, so that such a case
+        // fails at once instead of timing out.
+        std::vector<std::string> args = c.args;
+        if (std::ranges::find(args, "games") != args.end() &&
+            std::ranges::find(args, "--turns") == args.end()) {
+            args.insert(args.end(), {"--turns", "1"});
+        }
+        RunOptions o = with_args(args);
+        o.stdout_limit = 1;
+        const RunResult r = run_process(TILEMIND_BINARY, o);
         EXPECT_EQ(r.exit_code, 2) << joined(c.args);
         EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
         EXPECT_EQ(r.out, "") << joined(c.args);
