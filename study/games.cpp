@@ -9,16 +9,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/game.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
 #include "runtime/plain_number.h"
+#include "runtime/worker_thread.h"
 #include "search/choose.h"
 #include "study/tally.h"
 
@@ -30,12 +31,8 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The chooser of every game: its four ratings one after another in its own thread, never on
-// the shared workers of the one game.
-std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
-    rate_all(board, false, ratings);
-    return best_move(ratings);
-}
+// Set in a thread whose game the chooser gave up after Ctrl+C: that game has no result.
+thread_local bool gave_up = false;
 
 // Set by Ctrl+C; the main thread looks at it between its waits.
 std::atomic<bool> interrupted{false};
@@ -53,13 +50,42 @@ void catch_interrupt() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// The results as the workers finish them, in seed order.
+// The chooser of every game: its four ratings one after another in its own thread, never on
+// the shared workers of the one game. After Ctrl+C it gives the game up, so that a game played
+// in the calling thread does not hold up the table.
+std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
+    if (interrupted.load()) {
+        gave_up = true;
+        return -1;
+    }
+    rate_all(board, false, ratings);
+    return best_move(ratings);
+}
+
+// The games taken and their results as they finish, in seed order.
 struct FinishedGames {
+    std::atomic<std::uint32_t> next{0};
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<GameResult>> results;
     std::uint32_t finished = 0;
 };
+
+// Plays the next game that no thread has taken and keeps its result. False when none is left,
+// or when its game was given up.
+bool play_next(const GamesRun& run, FinishedGames& games) {
+    const std::uint32_t i = games.next.fetch_add(1);
+    if (i >= run.count) return false;
+    const GameResult r = run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
+    if (gave_up) return false;
+    {
+        const std::lock_guard<std::mutex> lock(games.mutex);
+        games.results[i] = r;
+        ++games.finished;
+    }
+    games.changed.notify_all();
+    return true;
+}
 
 // The progress line on a terminal: written straight to it after the console's buffer, which a
 // terminal empties at every line, and drawn over in place. Nothing when standard output is a
@@ -148,33 +174,25 @@ int run_games(const GamesRun& run) {
     const Clock::time_point start = Clock::now();
     FinishedGames shared;
     shared.results.resize(run.count);
-    std::atomic<std::uint32_t> next{0};
 
-    std::vector<std::thread> workers;
-    const unsigned n_workers = std::max(1u, std::min<unsigned>(run.workers, run.count));
-    for (unsigned w = 0; w < n_workers; ++w) {
-        workers.emplace_back([&] {
+    // As many games at once as the address space has room for and the system lets threads
+    // start; with none, this thread plays them one after another between its looks at the
+    // lines. A game's result is the same in any thread.
+    const unsigned wanted = std::max(1u, std::min<unsigned>(run.workers, run.count));
+    std::vector<std::unique_ptr<WorkerThread>> workers =
+        start_workers(workers_that_fit(wanted), [&](unsigned) {
             init_fpu();
-            for (;;) {
-                const std::uint32_t i = next.fetch_add(1);
-                if (i >= run.count) return;
-                const GameResult r =
-                    run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
-                {
-                    const std::lock_guard<std::mutex> lock(shared.mutex);
-                    shared.results[i] = r;
-                    ++shared.finished;
-                }
-                shared.changed.notify_all();
+            while (play_next(run, shared)) {
             }
         });
-    }
+    const bool in_place = workers.empty();
 
     Progress progress;
     if (!run.json) write_line(game_line_heads());
     std::vector<GameResult> written;
     bool stopped = false;
     while (written.size() < run.count && !stopped) {
+        if (in_place) play_next(run, shared);
         std::vector<GameResult> ready;
         std::uint32_t finished = 0;
         {
@@ -213,7 +231,7 @@ int run_games(const GamesRun& run) {
         // The games under way are given up with the process.
         std::_Exit(130);
     }
-    for (std::thread& t : workers) t.join();
+    workers.clear();  // joins them: every game is done
     write_table(written, wall_seconds, run.json, false, run.count);
     return 0;
 }

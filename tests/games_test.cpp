@@ -159,4 +159,46 @@ TEST(GamesCommand, CtrlCWritesTheTableOfTheGamesFinishedAndExitsWith130) {
     }
 }
 
+// Threads that cannot start (an address-space limit, as under `ulimit -v`): fewer games at
+// once, or all of them in the calling thread, with the same results; never an abort.
+TEST(GamesCommand, ThreadsThatCannotStartLeaveTheSameResults) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory cannot run under an address-space limit";
+#endif
+    const struct {
+        std::vector<std::string> args;
+        std::size_t kib;  // the limit, as `ulimit -v` gives it
+        std::vector<GameResult> games;
+    } cases[] = {
+        {{"games", "4", "--turns", "5"}, 20000, single_games(1, 4, 5)},
+        {{"games", "2", "--turns", "30", "--threads", "1"}, 10000, single_games(1, 2, 30)},
+        // Room for one worker of the three asked for.
+        {{"games", "3", "--turns", "30", "--threads", "3", "--seed", "9"},
+         36000,
+         single_games(9, 3, 30)},
+    };
+    for (const auto& c : cases) {
+        const std::string what = testing::PrintToString(c.args) + " " + std::to_string(c.kib);
+        const RunResult r = run_process(TILEMIND_BINARY, {.args = c.args,
+                                                          .stdin_file = "/dev/null",
+                                                          .set_env = {{"LC_ALL", "C"}},
+                                                          .unset_env = {"LC_NUMERIC", "LANG"},
+                                                          .address_space = c.kib << 10});
+        EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_EQ(mask_times(r.out), expected_text(c.games)) << what;
+    }
+    // Far more threads asked for than fit: the same lines as with a few.
+    const std::vector<std::string> many{"games", "1024", "--turns", "1", "--threads", "1024"};
+    const RunResult r = run_process(TILEMIND_BINARY, {.args = many,
+                                                      .stdin_file = "/dev/null",
+                                                      .set_env = {{"LC_ALL", "C"}},
+                                                      .unset_env = {"LC_NUMERIC", "LANG"},
+                                                      .address_space = std::size_t{4000000} << 10});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(mask_times(r.out),
+              mask_times(run({"games", "1024", "--turns", "1", "--threads", "4"}).out));
+}
+
 }  // namespace
