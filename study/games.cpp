@@ -148,7 +148,7 @@ std::string progress_text(std::uint32_t finished, std::uint32_t count, double el
 }
 
 void write_game(const GameResult& r, bool json) {
-    write_line(json ? game_json(r) : game_line(r));
+    write_line(json ? game_json(r) : game_line(r, decimal_separator()));
 }
 
 void write_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
@@ -164,7 +164,7 @@ void write_table(const std::vector<GameResult>& results, double wall_seconds, bo
         write_line("Interrupted: the table of the " + plain_uint(results.size()) + " of " +
                    plain_uint(count) + " games finished.");
     }
-    for (const std::string& line : tally_lines(tally)) write_line(line);
+    for (const std::string& line : tally_lines(tally, decimal_separator())) write_line(line);
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ std::vector<GameResult> single_games(std::uint32_t first, int count, int turns) 
 // What `games` must write for these results, the times masked.
 std::string expected_text(const std::vector<GameResult>& games) {
     std::vector<std::string> out{game_line_heads()};
-    for (const GameResult& g : games) out.push_back(game_line(g));
+    for (const GameResult& g : games) out.push_back(game_line(g, "."));
     out.emplace_back();
-    for (const std::string& l : tally_lines(tally_games(games, 1))) out.push_back(l);
+    for (const std::string& l : tally_lines(tally_games(games, 1), ".")) out.push_back(l);
     return mask_times(lines(out));
 }
 
