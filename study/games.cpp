@@ -1,6 +1,7 @@
 #include "study/games.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,18 +90,21 @@ bool play_next(const GamesRun& run, FinishedGames& games) {
 
 // The progress line on a terminal: written straight to it after the console's buffer, which a
 // terminal empties at every line, and drawn over in place. Nothing when standard output is a
-// file or a pipe.
+// file or a pipe, nor among JSON lines, which a program reads.
 class Progress {
   public:
-    Progress() : on_(::isatty(1) != 0) {}
+    explicit Progress(bool wanted) : on_(wanted && ::isatty(1) != 0) {}
 
     void show(const std::string& text) {
         if (!on_) return;
-        std::string line = text;
-        line.insert(line.begin(), '\r');
-        if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
+        // A line as wide as the window would wrap, and each redraw would leave a line behind.
+        const std::size_t room = columns();
+        std::string line(1, '\r');
+        line.append(text, 0, room);
+        const std::size_t shown = line.size() - 1;
+        if (shown < shown_) line.append(std::min(shown_, room) - shown, ' ');
         put(line);
-        shown_ = text.size();
+        shown_ = shown;
     }
     void clear() {
         if (!on_ || shown_ == 0) return;
@@ -112,6 +116,14 @@ class Progress {
     }
 
   private:
+    // The columns that a line may fill without wrapping, the last one left free; no cut when
+    // the terminal does not tell its width.
+    static std::size_t columns() {
+        winsize size{};
+        if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::string::npos;
+        return size.ws_col - 1u;
+    }
+
     // A lost progress line is no failure of the run: the lines and the table tell.
     static void put(const std::string& text) {
         flush_output();
@@ -187,7 +199,7 @@ int run_games(const GamesRun& run) {
         });
     const bool in_place = workers.empty();
 
-    Progress progress;
+    Progress progress(!run.json);
     if (!run.json) write_line(game_line_heads());
     std::vector<GameResult> written;
     bool stopped = false;

@@ -159,6 +159,42 @@ TEST(GamesCommand, CtrlCWritesTheTableOfTheGamesFinishedAndExitsWith130) {
     }
 }
 
+// A window too narrow for the progress line: it is cut to the window, one column left free, so
+// that it never wraps and its redraws never stack up.
+TEST(GamesCommand, TheProgressLineIsCutToTheWindow) {
+    const std::vector<std::string> args{"games", "3", "--turns", "100", "--threads", "1"};
+    RunOptions o{.args = args,
+                 .stdin_file = "/dev/null",
+                 .stdout_terminal = true,
+                 .terminal_columns = 24,
+                 .set_env = {{"LC_ALL", "C"}},
+                 .unset_env = {"LC_NUMERIC", "LANG"}};
+    const RunResult r = run_process(TILEMIND_BINARY, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\r1 of 3 games done, abou\r"), std::string::npos) << r.out;
+    // Every redraw, and every blank that clears one, fills at most 23 columns.
+    static const std::regex drawn("\r(\\d+ of 3 games[^\r]*|[ ]+)(?=\r)");
+    int draws = 0;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), drawn);
+         it != std::sregex_iterator(); ++it, ++draws) {
+        EXPECT_LE((*it)[1].length(), 23) << "\"" << (*it)[1] << "\"";
+    }
+    EXPECT_GT(draws, 0) << r.out;
+}
+
+// JSON lines are read by programs: no progress line among them, on a terminal too.
+TEST(GamesCommand, JsonOnATerminalHasNoProgressLine) {
+    const std::vector<std::string> args{"--json", "games", "3", "--turns", "100", "--threads", "1"};
+    RunOptions o{.args = args,
+                 .stdin_file = "/dev/null",
+                 .stdout_terminal = true,
+                 .set_env = {{"LC_ALL", "C"}},
+                 .unset_env = {"LC_NUMERIC", "LANG"}};
+    const RunResult r = run_process(TILEMIND_BINARY, o);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(mask_times(r.out), mask_times(run(args).out));
+}
+
 // Threads that cannot start (an address-space limit, as under `ulimit -v`): fewer games at
 // once, or all of them in the calling thread, with the same results; never an abort.
 TEST(GamesCommand, ThreadsThatCannotStartLeaveTheSameResults) {

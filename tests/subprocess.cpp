@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -100,6 +101,12 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
             ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     } else if (options.stdout_terminal) {
         if (!open_terminal(out)) out[1] = -1;
+        if (out[1] >= 0 && options.terminal_columns != 0) {
+            winsize size{};
+            size.ws_row = 24;
+            size.ws_col = options.terminal_columns;
+            ::ioctl(out[1], TIOCSWINSZ, &size);
+        }
     } else if (::pipe2(out, O_CLOEXEC) != 0) {
         out[1] = -1;
     }

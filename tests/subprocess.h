@@ -20,6 +20,8 @@ struct RunOptions {
     // Standard output is a terminal (a pseudo-terminal in raw mode, so that no byte is
     // translated), collected as from a pipe.
     bool stdout_terminal = false;
+    // When not 0, the width that the terminal tells (TIOCGWINSZ); 0 leaves it unknown.
+    unsigned short terminal_columns = 0;
     // Variables to set, and variables to remove, on top of the test's own environment.
     std::map<std::string, std::string> set_env{};
     std::vector<std::string> unset_env{};
