@@ -35,12 +35,17 @@ double seconds_since(Clock::time_point start) {
 // Set in a thread whose game the chooser gave up after Ctrl+C: that game has no result.
 thread_local bool gave_up = false;
 
-// Set by Ctrl+C; the main thread looks at it between its waits.
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+// Ctrl+C: the first asks for the table of the games finished so far; a second ends the process
+// at once, even while a write of that table is blocked on a pipe that nobody reads.
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void on_interrupt(int) {
-    interrupted.store(true);
+    if (interrupts.fetch_add(1) > 0) ::_exit(130);
+}
+
+bool interrupted() {
+    return interrupts.load() != 0;
 }
 
 void catch_interrupt() {
@@ -55,7 +60,7 @@ void catch_interrupt() {
 // the shared workers of the one game. After Ctrl+C it gives the game up, so that a game played
 // in the calling thread does not hold up the table.
 std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
-    if (interrupted.load()) {
+    if (interrupted()) {
         gave_up = true;
         return -1;
     }
@@ -211,9 +216,9 @@ int run_games(const GamesRun& run) {
             std::unique_lock<std::mutex> lock(shared.mutex);
             // A short wait: Ctrl+C and the progress line are looked at between waits.
             shared.changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
-                return interrupted.load() || shared.results[written.size()].has_value();
+                return interrupted() || shared.results[written.size()].has_value();
             });
-            stopped = interrupted.load();
+            stopped = interrupted();
             // After Ctrl+C every game finished is written, in seed order, past those under way.
             for (std::size_t i = written.size(); i < run.count; ++i) {
                 if (shared.results[i].has_value()) {
@@ -229,6 +234,8 @@ int run_games(const GamesRun& run) {
             write_game(r, run.json);
             written.push_back(r);
         }
+        // Ctrl+C that came once every game was done interrupts nothing: the run is whole.
+        if (written.size() == run.count) stopped = false;
         // Out as soon as known, on a pipe too, where the console would keep them a while.
         if (!ready.empty()) flush_output();
         if (!stopped && written.size() < run.count) {

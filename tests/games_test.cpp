@@ -237,4 +237,56 @@ TEST(GamesCommand, ThreadsThatCannotStartLeaveTheSameResults) {
               mask_times(run({"games", "1024", "--turns", "1", "--threads", "4"}).out));
 }
 
+// Standard output a pipe that nobody reads: the writes block, and with them the table of the
+// first Ctrl+C. A second Ctrl+C ends the run at once.
+TEST(GamesCommand, ASecondCtrlCEndsARunBlockedOnItsOutput) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer runs a signal's handler only once the blocked write returns";
+#endif
+    HeldChild child(TILEMIND_BINARY, {.args = {"games", "1000000", "--turns", "0"},
+                                      .set_env = {{"LC_ALL", "C"}},
+                                      .unset_env = {"LC_NUMERIC", "LANG"}});
+    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.wait_until([&] { return child.output_blocked(); }));
+    child.send(SIGINT);
+    // Two signals sent before the first is handled would count as one.
+    ASSERT_TRUE(child.wait_until([&] { return !child.signal_pending(SIGINT); }));
+    child.send(SIGINT);
+    const RunResult r = child.finish(false);
+    EXPECT_EQ(r.signal, 0) << "still running after the second Ctrl+C";
+    EXPECT_EQ(r.exit_code, 130);
+    EXPECT_EQ(r.err, "");
+}
+
+// The threads of a run whose workers have all ended: the main thread, and ThreadSanitizer's own.
+#if defined(__SANITIZE_THREAD__)
+constexpr int threads_without_workers = 2;
+#else
+constexpr int threads_without_workers = 1;
+#endif
+
+// Ctrl+C once every game is done (the output held back meanwhile) interrupts nothing: the whole
+// table, not "Interrupted", and exit code 0.
+TEST(GamesCommand, CtrlCAfterTheLastGameInterruptsNothing) {
+    for (const bool json : {false, true}) {
+        RunOptions o{.args = {"games", "5000", "--turns", "0"},
+                     .set_env = {{"LC_ALL", "C"}},
+                     .unset_env = {"LC_NUMERIC", "LANG"}};
+        if (json) o.args.push_back("--json");
+        HeldChild child(TILEMIND_BINARY, o);
+        ASSERT_TRUE(child.started());
+        // The lines fill the pipe, and the workers end once the last game is done.
+        ASSERT_TRUE(child.wait_until(
+            [&] { return child.output_blocked() && child.threads() == threads_without_workers; }));
+        child.send(SIGINT);
+        ASSERT_TRUE(child.wait_until([&] { return !child.signal_pending(SIGINT); }));
+        const RunResult r = child.finish(true);
+        EXPECT_EQ(r.exit_code, 0) << json << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string expected = run(o.args).out;
+        EXPECT_EQ(mask_times(r.out), mask_times(expected)) << json;
+        EXPECT_EQ(r.out.find("Interrupted"), std::string::npos) << json;
+    }
+}
+
 }  // namespace
