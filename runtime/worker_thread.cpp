@@ -1,5 +1,7 @@
 #include "runtime/worker_thread.h"
 
+#include <sys/resource.h>
+
 #include <system_error>
 
 WorkerThread::WorkerThread(std::function<void()> body) : body_(std::move(body)) {
@@ -18,4 +20,28 @@ WorkerThread::~WorkerThread() {
 void* WorkerThread::run(void* self) {
     static_cast<WorkerThread*>(self)->body_();
     return nullptr;
+}
+
+std::vector<std::unique_ptr<WorkerThread>> start_workers(unsigned count,
+                                                         const std::function<void(unsigned)>& body,
+                                                         void (*before_start)(unsigned)) {
+    std::vector<std::unique_ptr<WorkerThread>> started;
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            if (before_start != nullptr) before_start(i);
+            started.push_back(std::make_unique<WorkerThread>([body, i] { body(i); }));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    return started;
+}
+
+unsigned workers_that_fit(unsigned wanted) {
+    constexpr rlim_t base = rlim_t{24} << 20;
+    constexpr rlim_t per_worker = rlim_t{6} << 20;
+    rlimit limit;
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    const rlim_t room = limit.rlim_cur > base ? (limit.rlim_cur - base) / per_worker : 0;
+    return room < wanted ? static_cast<unsigned>(room) : wanted;
 }

@@ -1,7 +1,6 @@
 #include "search/choose.h"
 
 #include <sched.h>
-#include <sys/resource.h>
 
 #include <memory>
 
@@ -24,18 +23,6 @@ unsigned thread_limit = 0;  // 0: not set, the machine decides
 // The workers, started at the first rating at once and again when the number of threads
 // changes.
 std::unique_ptr<RatingScheduler> pool;
-
-// The workers that an address-space limit leaves room for. A worker's stack, memo and cache take
-// a few MiB at most; the rest of the program fits in much less than the base allowed here, and
-// rates in turn, with the same output, when no worker fits.
-unsigned workers_that_fit(unsigned wanted) {
-    constexpr rlim_t base = rlim_t{24} << 20;
-    constexpr rlim_t per_worker = rlim_t{6} << 20;
-    rlimit limit;
-    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
-    const rlim_t room = limit.rlim_cur > base ? (limit.rlim_cur - base) / per_worker : 0;
-    return room < wanted ? static_cast<unsigned>(room) : wanted;
-}
 
 RatingScheduler& scheduler() {
     const unsigned wanted = workers_that_fit(search_threads());

@@ -1,21 +1,15 @@
 #include "search/rating_scheduler.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "runtime/fpu.h"
 #include "search/search.h"
 
 RatingScheduler::RatingScheduler(unsigned workers, SchedulerHooks hooks)
     : asked_(workers), hooks_(hooks) {
-    for (unsigned i = 0; i < workers; ++i) {
-        try {
-            if (hooks_.before_start != nullptr) hooks_.before_start(i);
-            workers_.push_back(std::make_unique<WorkerThread>([this, i] { work(i); }));
-        } catch (const std::system_error&) {
-            break;  // fewer workers; the caller rates in turn when none started
-        }
-    }
+    // Fewer workers when the system refuses some; the caller rates in turn when none started.
+    workers_ = start_workers(
+        workers, [this](unsigned i) { work(i); }, hooks_.before_start);
 }
 
 RatingScheduler::~RatingScheduler() {

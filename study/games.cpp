@@ -1,6 +1,7 @@
 #include "study/games.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,16 +10,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/game.h"
 #include "runtime/console.h"
 #include "runtime/fpu.h"
 #include "runtime/plain_number.h"
+#include "runtime/worker_thread.h"
 #include "search/choose.h"
 #include "study/tally.h"
 
@@ -30,19 +32,20 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The chooser of every game: its four ratings one after another in its own thread, never on
-// the shared workers of the one game.
-std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
-    rate_all(board, false, ratings);
-    return best_move(ratings);
-}
+// Set in a thread whose game the chooser gave up after Ctrl+C: that game has no result.
+thread_local bool gave_up = false;
 
-// Set by Ctrl+C; the main thread looks at it between its waits.
-std::atomic<int> interrupted{0};
+// Ctrl+C: the first asks for the table of the games finished so far; a second ends the process
+// at once, even while a write of that table is blocked on a pipe that nobody reads.
+std::atomic<int> interrupts{0};
 static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
 
 extern "C" void on_interrupt(int) {
-    interrupted.store(1);
+    if (interrupts.fetch_add(1) > 0) ::_exit(130);
+}
+
+bool interrupted() {
+    return interrupts.load() != 0;
 }
 
 void catch_interrupt() {
@@ -53,28 +56,60 @@ void catch_interrupt() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// The results as the workers finish them, in seed order.
+// The chooser of every game: its four ratings one after another in its own thread, never on
+// the shared workers of the one game. After Ctrl+C it gives the game up, so that a game played
+// in the calling thread does not hold up the table.
+std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
+    if (interrupted()) {
+        gave_up = true;
+        return -1;
+    }
+    rate_all(board, false, ratings);
+    return best_move(ratings);
+}
+
+// The games taken and their results as they finish, in seed order.
 struct FinishedGames {
+    std::atomic<std::uint32_t> next{0};
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<GameResult>> results;
     std::uint32_t finished = 0;
 };
 
+// Plays the next game that no thread has taken and keeps its result. False when none is left,
+// or when its game was given up.
+bool play_next(const GamesRun& run, FinishedGames& games) {
+    const std::uint32_t i = games.next.fetch_add(1);
+    if (i >= run.count) return false;
+    const GameResult r = run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
+    if (gave_up) return false;
+    {
+        const std::lock_guard<std::mutex> lock(games.mutex);
+        games.results[i] = r;
+        ++games.finished;
+    }
+    games.changed.notify_all();
+    return true;
+}
+
 // The progress line on a terminal: written straight to it after the console's buffer, which a
 // terminal empties at every line, and drawn over in place. Nothing when standard output is a
-// file or a pipe.
+// file or a pipe, nor among JSON lines, which a program reads.
 class Progress {
   public:
-    Progress() : on_(::isatty(1) != 0) {}
+    explicit Progress(bool wanted) : on_(wanted && ::isatty(1) != 0) {}
 
     void show(const std::string& text) {
         if (!on_) return;
-        std::string line = text;
-        line.insert(line.begin(), '\r');
-        if (text.size() < shown_) line.append(shown_ - text.size(), ' ');
+        // A line as wide as the window would wrap, and each redraw would leave a line behind.
+        const std::size_t room = columns();
+        std::string line(1, '\r');
+        line.append(text, 0, room);
+        const std::size_t shown = line.size() - 1;
+        if (shown < shown_) line.append(std::min(shown_, room) - shown, ' ');
         put(line);
-        shown_ = text.size();
+        shown_ = shown;
     }
     void clear() {
         if (!on_ || shown_ == 0) return;
@@ -86,6 +121,14 @@ class Progress {
     }
 
   private:
+    // The columns that a line may fill without wrapping, the last one left free; no cut when
+    // the terminal does not tell its width.
+    static std::size_t columns() {
+        winsize size{};
+        if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::string::npos;
+        return size.ws_col - 1u;
+    }
+
     // A lost progress line is no failure of the run: the lines and the table tell.
     static void put(const std::string& text) {
         flush_output();
@@ -122,7 +165,7 @@ std::string progress_text(std::uint32_t finished, std::uint32_t count, double el
 }
 
 void write_game(const GameResult& r, bool json) {
-    write_line(json ? game_json(r) : game_line(r));
+    write_line(json ? game_json(r) : game_line(r, decimal_separator()));
 }
 
 void write_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
@@ -138,7 +181,7 @@ void write_table(const std::vector<GameResult>& results, double wall_seconds, bo
         write_line("Interrupted: the table of the " + plain_uint(results.size()) + " of " +
                    plain_uint(count) + " games finished.");
     }
-    for (const std::string& line : tally_lines(tally)) write_line(line);
+    for (const std::string& line : tally_lines(tally, decimal_separator())) write_line(line);
 }
 
 }  // namespace
@@ -148,42 +191,34 @@ int run_games(const GamesRun& run) {
     const Clock::time_point start = Clock::now();
     FinishedGames shared;
     shared.results.resize(run.count);
-    std::atomic<std::uint32_t> next{0};
 
-    std::vector<std::thread> workers;
-    const unsigned n_workers = std::max(1u, std::min<unsigned>(run.workers, run.count));
-    for (unsigned w = 0; w < n_workers; ++w) {
-        workers.emplace_back([&] {
+    // As many games at once as the address space has room for and the system lets threads
+    // start; with none, this thread plays them one after another between its looks at the
+    // lines. A game's result is the same in any thread.
+    const unsigned wanted = std::max(1u, std::min<unsigned>(run.workers, run.count));
+    std::vector<std::unique_ptr<WorkerThread>> workers =
+        start_workers(workers_that_fit(wanted), [&](unsigned) {
             init_fpu();
-            for (;;) {
-                const std::uint32_t i = next.fetch_add(1);
-                if (i >= run.count) return;
-                const GameResult r =
-                    run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
-                {
-                    const std::lock_guard<std::mutex> lock(shared.mutex);
-                    shared.results[i] = r;
-                    ++shared.finished;
-                }
-                shared.changed.notify_all();
+            while (play_next(run, shared)) {
             }
         });
-    }
+    const bool in_place = workers.empty();
 
-    Progress progress;
+    Progress progress(!run.json);
     if (!run.json) write_line(game_line_heads());
     std::vector<GameResult> written;
     bool stopped = false;
     while (written.size() < run.count && !stopped) {
+        if (in_place) play_next(run, shared);
         std::vector<GameResult> ready;
         std::uint32_t finished = 0;
         {
             std::unique_lock<std::mutex> lock(shared.mutex);
             // A short wait: Ctrl+C and the progress line are looked at between waits.
             shared.changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
-                return interrupted.load() || shared.results[written.size()].has_value();
+                return interrupted() || shared.results[written.size()].has_value();
             });
-            stopped = interrupted.load();
+            stopped = interrupted();
             // After Ctrl+C every game finished is written, in seed order, past those under way.
             for (std::size_t i = written.size(); i < run.count; ++i) {
                 if (shared.results[i].has_value()) {
@@ -199,6 +234,8 @@ int run_games(const GamesRun& run) {
             write_game(r, run.json);
             written.push_back(r);
         }
+        // Ctrl+C that came once every game was done interrupts nothing: the run is whole.
+        if (written.size() == run.count) stopped = false;
         // Out as soon as known, on a pipe too, where the console would keep them a while.
         if (!ready.empty()) flush_output();
         if (!stopped && written.size() < run.count) {
@@ -213,7 +250,7 @@ int run_games(const GamesRun& run) {
         // The games under way are given up with the process.
         std::_Exit(130);
     }
-    for (std::thread& t : workers) t.join();
+    workers.clear();  // joins them: every game is done
     write_table(written, wall_seconds, run.json, false, run.count);
     return 0;
 }

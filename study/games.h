@@ -12,9 +12,11 @@ struct GamesRun {
     bool json = false;        // the lines and the table as JSON lines
 };
 
-// Plays the games and writes their lines and the table; on a terminal, a progress line too,
-// redrawn in place. Each game rates its moves in turn in its own thread, from its own seed, so
-// its result does not depend on the number of workers. Returns 0. After Ctrl+C, writes the
-// table of the games finished so far, closes standard output and ends the process at once with
-// exit code 130, without waiting for the games under way.
+// Plays the games and writes their lines and the table; on a terminal and in text, a progress
+// line too, cut to the window's width and redrawn in place. Each game rates its moves in turn in
+// its own thread (the calling thread when no other can start), from its own seed, so its result
+// does not depend on the number of workers. Returns 0. After Ctrl+C, if games are left unplayed,
+// writes the table of the games finished so far, closes standard output and ends the process at
+// once with exit code 130, without waiting for the games under way; a second Ctrl+C ends it at
+// once, even while a write blocks.
 int run_games(const GamesRun& run);

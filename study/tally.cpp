@@ -51,6 +51,14 @@ std::string move_rate_text(const Tally& t) {
 std::string or_dash(const std::string& s) {
     return s.empty() ? "-" : s;
 }
+
+// A plain figure as the text writes it: the point, if any, replaced by `separator`. After the
+// padding, so that a separator of two bytes keeps the columns where they are on the screen.
+std::string localized(std::string text, std::string_view separator) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, separator);
+    return text;
+}
 std::string or_null(const std::string& s) {
     return s.empty() ? "null" : s;
 }
@@ -107,32 +115,33 @@ std::string game_line_heads() {
            padded("seconds", 10);
 }
 
-std::string game_line(const GameResult& r) {
+std::string game_line(const GameResult& r, std::string_view separator) {
     return padded(plain_uint(r.seed), 10) + padded(plain_int(r.score), 10) +
            padded(plain_int(r.highest_tile), 9) + padded(plain_int(r.turns), 8) +
-           padded(plain_fixed(r.seconds, 2), 10);
+           localized(padded(plain_fixed(r.seconds, 2), 10), separator);
 }
 
-std::vector<std::string> tally_lines(const Tally& t) {
+std::vector<std::string> tally_lines(const Tally& t, std::string_view separator) {
+    const auto text = [&](const std::string& plain) { return localized(plain, separator); };
     std::vector<std::string> lines;
     lines.push_back(figure_line("games", plain_int(t.games)));
-    lines.push_back(figure_line("mean score", or_dash(mean_text(t))));
+    lines.push_back(figure_line("mean score", text(or_dash(mean_text(t)))));
     lines.push_back(figure_line(
         "median score",
-        or_dash(median_text(t)) +
+        text(or_dash(median_text(t))) +
             (t.games > 0 && t.games % 2 == 0 ? " (the mean of the two middle scores)" : "")));
     lines.push_back(figure_line("maximum score", or_dash(max_text(t))));
     for (std::size_t i = 0; i < tally_tiles.size(); ++i) {
         std::string value = or_dash(percent_text(t, i));
         if (t.games > 0) {
-            value = padded(value + "%", 6) + " (" + plain_int(t.reached[i]) + " of " +
+            value = text(padded(value + "%", 6)) + " (" + plain_int(t.reached[i]) + " of " +
                     plain_int(t.games) + ")";
         }
         lines.push_back(figure_line("reached " + plain_int(tally_tiles[i]), value));
     }
-    lines.push_back(figure_line("turns per second", or_dash(turn_rate_text(t))));
+    lines.push_back(figure_line("turns per second", text(or_dash(turn_rate_text(t)))));
     lines.push_back(figure_line("moves tried per second", or_dash(move_rate_text(t))));
-    lines.push_back(figure_line("wall time", plain_fixed(t.wall_seconds, 2) + " s"));
+    lines.push_back(figure_line("wall time", text(plain_fixed(t.wall_seconds, 2)) + " s"));
     return lines;
 }
 

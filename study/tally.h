@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/figures.h"
@@ -40,12 +41,13 @@ double turns_per_second(const Tally& tally);
 double moves_tried_per_second(const Tally& tally);
 
 // The column heads over the per-game lines, and one game's line: seed, score, highest tile,
-// turns and seconds, right-aligned under the heads.
+// turns and seconds, right-aligned under the heads. The text forms write `separator` for the
+// decimal point: the locale's, as the game's text does.
 std::string game_line_heads();
-std::string game_line(const GameResult& result);
+std::string game_line(const GameResult& result, std::string_view separator);
 
 // The table as text lines, one figure a line.
-std::vector<std::string> tally_lines(const Tally& tally);
+std::vector<std::string> tally_lines(const Tally& tally, std::string_view separator);
 
 // One-line JSON objects with a fixed key order, numbers written the same under every locale.
 std::string game_json(const GameResult& result);

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "subprocess.h"
@@ -251,6 +252,50 @@ TEST_F(CommaLocale, AnalyseTextUsesTheCommaAndJsonThePoint) {
     EXPECT_EQ(json.exit_code, 0) << json.err;
     EXPECT_NE(json.out.find("\"rating\":491947.656,"), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"rating\":496241.906,"), std::string::npos) << json.out;
+}
+
+// Whether the text after `head` in `out`, up to `end`, is a number with `decimals` places after
+// `sep` (right-aligned: blanks before it are left out).
+bool fixed_after(const std::string& out, const std::string& head, const std::string& end,
+                 const std::string& sep, std::size_t decimals) {
+    const std::size_t at = out.find(head);
+    if (at == std::string::npos) return false;
+    std::string figure =
+        out.substr(at + head.size(), out.find(end, at + head.size()) - at - head.size());
+    figure.erase(0, figure.find_first_not_of(' '));
+    const std::size_t point = figure.find(sep);
+    return point != std::string::npos && all_digits(figure.substr(0, point)) &&
+           figure.size() == point + sep.size() + decimals &&
+           all_digits(figure.substr(point + sep.size()));
+}
+
+// The text of `games` keeps the locale's separator, in the seconds of each game and in the
+// table, and JSON the point.
+TEST_F(CommaLocale, GamesTextUsesTheLocaleSeparatorAndJsonThePoint) {
+    for (const auto& [locale, sep] :
+         {std::pair<std::string, std::string>{"de_DE.UTF-8", ","}, {"ps_AF.UTF-8", "\xd9\xab"}}) {
+        RunOptions options = with_locale({{"LC_ALL", locale}});
+        options.args = {"games", "2", "--turns", "30"};
+        const RunResult text = run_process(TILEMIND_BINARY, options);
+        EXPECT_EQ(text.exit_code, 0) << text.err;
+        EXPECT_EQ(text.out.find('.'), std::string::npos) << text.out;
+        for (const std::string& line :
+             {"\r\nmean score              194" + sep + "0\r\n",
+              "\r\nmedian score            194" + sep + "0 (the mean of the two middle scores)\r\n",
+              "\r\nreached 2048              0" + sep + "0% (0 of 2)\r\n"}) {
+            EXPECT_NE(text.out.find(line), std::string::npos) << locale << line << text.out;
+        }
+        EXPECT_TRUE(
+            fixed_after(text.out, "\r\n         1       196       32      30", "\r\n", sep, 2))
+            << text.out;
+
+        options.args = {"--json", "games", "2", "--turns", "30"};
+        const RunResult json = run_process(TILEMIND_BINARY, options);
+        EXPECT_EQ(json.exit_code, 0) << json.err;
+        EXPECT_NE(json.out.find("\"mean_score\":194.0,\"median_score\":194.0,"), std::string::npos)
+            << json.out;
+        EXPECT_TRUE(fixed_after(json.out, "\"wall_seconds\":", ",", ".", 3)) << json.out;
+    }
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fstream>
 #include <initializer_list>
 
 extern char** environ;
@@ -104,6 +108,12 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
             ::open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     } else if (options.stdout_terminal) {
         if (!open_terminal(out)) out[1] = -1;
+        if (out[1] >= 0 && options.terminal_columns != 0) {
+            winsize size{};
+            size.ws_row = 24;
+            size.ws_col = options.terminal_columns;
+            ::ioctl(out[1], TIOCSWINSZ, &size);
+        }
     } else if (::pipe2(out, O_CLOEXEC) != 0) {
         out[1] = -1;
     }
@@ -167,5 +177,124 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     }
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+HeldChild::HeldChild(const std::string& path, const RunOptions& options) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> env_strings = child_environment(options);
+    std::vector<char*> env;
+    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const int in = ::open(options.stdin_file.value_or("/dev/null").c_str(), O_RDONLY | O_CLOEXEC);
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (in < 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        close_all({in, out[0], out[1], err[0], err[1]});
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) exec_child(path.c_str(), argv.data(), env.data(), in, out[1], err[1], 0, 0);
+    close_all({in, out[1], err[1]});
+    out_ = out[0];
+    err_ = err[0];
+}
+
+HeldChild::~HeldChild() {
+    if (pid_ > 0 && !ended()) {
+        ::kill(pid_, SIGKILL);
+        finish(false);
+    }
+    close_all({out_, err_});
+}
+
+bool HeldChild::output_blocked() const {
+    // The system call that the main thread waits in, and its first argument: "running" when it
+    // waits in none.
+    std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    std::string fd;
+    call >> number >> fd;
+    return number == SYS_write && fd == "0x1";
+}
+
+int HeldChild::threads() const {
+    int n = 0;
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Threads:")) n = std::stoi(line.substr(8));
+    }
+    return n;
+}
+
+bool HeldChild::signal_pending(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    const unsigned long long bit = 1ULL << (signal - 1);
+    for (std::string line; std::getline(status, line);) {
+        // Sent to the process, or already to one of its threads.
+        if (line.starts_with("ShdPnd:") || line.starts_with("SigPnd:")) {
+            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) return true;
+        }
+    }
+    return false;
+}
+
+void HeldChild::send(int signal) const {
+    ::kill(pid_, signal);
+}
+
+bool HeldChild::ended() const {
+    if (status_ >= 0) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    status_ = status;
+    return true;
+}
+
+void HeldChild::pause() {
+    const timespec t{0, 10'000'000};
+    ::nanosleep(&t, nullptr);
+}
+
+RunResult HeldChild::finish(bool read_output) {
+    RunResult result;
+    if (pid_ <= 0) return result;
+    if (!read_output) {
+        if (!wait_until([this] { return ended(); })) ::kill(pid_, SIGKILL);
+        // The output left unread is dropped; the error output is read either way.
+        close_all({out_});
+        out_ = -1;
+    }
+    while (out_ >= 0 || err_ >= 0) {
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        int* const readers[2] = {&out_, &err_};
+        std::string* const sinks[2] = {&result.out, &result.err};
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].revents == 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(*readers[i], buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(*readers[i]);
+                *readers[i] = -1;
+            }
+        }
+    }
+    if (status_ < 0) {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        status_ = status;
+    }
+    if (WIFEXITED(status_)) result.exit_code = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) result.signal = WTERMSIG(status_);
     return result;
 }

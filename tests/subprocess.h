@@ -2,6 +2,8 @@
 // its standard output, standard error and exit status.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -20,6 +22,8 @@ struct RunOptions {
     // Standard output is a terminal (a pseudo-terminal in raw mode, so that no byte is
     // translated), collected as from a pipe.
     bool stdout_terminal = false;
+    // When not 0, the width that the terminal tells (TIOCGWINSZ); 0 leaves it unknown.
+    unsigned short terminal_columns = 0;
     // Variables to set, and variables to remove, on top of the test's own environment.
     std::map<std::string, std::string> set_env{};
     std::vector<std::string> unset_env{};
@@ -45,3 +49,46 @@ struct RunResult {
 };
 
 RunResult run_process(const std::string& path, const RunOptions& options = {});
+
+// A child whose standard output is a pipe that the test reads only when it chooses: once the
+// pipe is full, the child's writes block, as they do on a pipe that nobody reads. Started with
+// the args, environment and standard input of the options; killed if still running at the end.
+class HeldChild {
+  public:
+    HeldChild(const std::string& path, const RunOptions& options);
+    ~HeldChild();
+    HeldChild(const HeldChild&) = delete;
+    HeldChild& operator=(const HeldChild&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // The child's main thread waits in a write to its standard output: the pipe is full.
+    bool output_blocked() const;
+    // The threads of the child, from /proc.
+    int threads() const;
+    // Whether a signal sent to the child is still pending (not yet handled by any thread).
+    bool signal_pending(int signal) const;
+    void send(int signal) const;
+    // Waits until the condition holds, looking every few milliseconds; false if the child ended
+    // first or 60 s went by (a hang, not a measure of speed).
+    template <class Condition>
+    bool wait_until(Condition done) const {
+        for (int i = 0; i < 6000; ++i) {
+            if (done()) return true;
+            if (ended()) return false;
+            pause();
+        }
+        return false;
+    }
+    // Reads the output to its end, or leaves it unread, and waits for the child to end; when it
+    // has not ended 60 s later it is killed (the result then names SIGKILL).
+    RunResult finish(bool read_output);
+
+  private:
+    bool ended() const;
+    static void pause();
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    mutable int status_ = -1;  // once the child has been waited for
+};

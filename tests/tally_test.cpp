@@ -102,7 +102,7 @@ TEST(Tally, TextAndJsonOfATable) {
         "moves tried per second  1250000",
         "wall time               3.20 s",
     };
-    EXPECT_EQ(tally_lines(t), expected);
+    EXPECT_EQ(tally_lines(t, "."), expected);
     EXPECT_EQ(tally_json(t),
               "{\"games\":4,\"mean_score\":25586.3,\"median_score\":21172.5,\"max_score\":50001,"
               "\"reached_percent\":{\"2048\":75.0,\"4096\":50.0,\"8192\":25.0,\"16384\":0.0,"
@@ -111,10 +111,31 @@ TEST(Tally, TextAndJsonOfATable) {
               "\"turns_per_second\":1250.0,\"moves_tried_per_second\":1250000}");
 }
 
+// The text writes the separator it is given for the point, after the padding: a separator of
+// two bytes (U+066B) keeps the figures where they are on the screen. JSON keeps the point.
+TEST(Tally, TextWritesTheGivenSeparator) {
+    const Tally t = tally_games({game(5, 30000, 4096), game(6, 12345, 2048)}, 3.2);
+    const std::string sep = "\xd9\xab";
+    const std::vector<std::string> lines = tally_lines(t, sep);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[1], "mean score              21172" + sep + "5");
+    EXPECT_EQ(lines[2],
+              "median score            21172" + sep + "5 (the mean of the two middle scores)");
+    EXPECT_EQ(lines[4], "reached 2048            100" + sep + "0% (2 of 2)");
+    EXPECT_EQ(lines[5], "reached 4096             50" + sep + "0% (1 of 2)");
+    EXPECT_EQ(lines[9], "turns per second        625" + sep + "0");
+    EXPECT_EQ(lines[10], "moves tried per second  625000");
+    EXPECT_EQ(lines[11], "wall time               3" + sep + "20 s");
+    const GameResult r = game(42, 123456, 8192);
+    EXPECT_EQ(game_line(r, ","), "        42    123456     8192    1000      2,50");
+    EXPECT_EQ(game_line(r, sep), "        42    123456     8192    1000      2" + sep + "50");
+    EXPECT_EQ(tally_json(t).find(sep), std::string::npos);
+}
+
 // Ctrl+C before the first game is done, or a run too short to time, still gives a table.
 TEST(Tally, NoGameAndNoTimeGiveATableWithoutFigures) {
     const Tally t = tally_games({}, 0);
-    const std::vector<std::string> lines = tally_lines(t);
+    const std::vector<std::string> lines = tally_lines(t, ".");
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "games                   0");
     EXPECT_EQ(lines[1], "mean score              -");
@@ -137,7 +158,7 @@ TEST(Tally, PerGameLineAndJson) {
                        .seconds = 312.4849,
                        .moves_tried = 9876543210};
     EXPECT_EQ(game_line_heads(), "      seed     score  highest   turns   seconds");
-    EXPECT_EQ(game_line(r), "        42    123456     8192    5123    312.48");
+    EXPECT_EQ(game_line(r, "."), "        42    123456     8192    5123    312.48");
     EXPECT_EQ(game_json(r),
               "{\"seed\":42,\"score\":123456,\"highest_tile\":8192,\"turns\":5123,"
               "\"seconds\":312.485,\"moves_tried\":9876543210}");
