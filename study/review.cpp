@@ -69,27 +69,36 @@ double move_loss(const TurnRatings& ratings, MoveCode move) {
 
 std::vector<TurnRatings> rate_turns(const Record& record, bool progress) {
     std::vector<TurnRatings> ratings(record.turns.size());
-    std::size_t missing = 0;
-    for (const RecordTurn& t : record.turns) missing += t.ratings ? 0 : 1;
-    ProgressLine line;
-    const Clock::time_point start = Clock::now();
-    Clock::time_point shown = start;
-    std::size_t done = 0;
+    std::vector<Board> missing;
+    std::vector<std::size_t> missing_turns;
     for (std::size_t i = 0; i < record.turns.size(); ++i) {
         const RecordTurn& t = record.turns[i];
         if (t.ratings) {
             ratings[i] = *t.ratings;
-            continue;
+        } else {
+            missing.push_back(t.before.board);
+            missing_turns.push_back(i);
         }
-        if (progress && (done == 0 || Clock::now() - shown >= std::chrono::milliseconds(200))) {
-            shown = Clock::now();
-            line.show(
-                progress_text(done, missing, std::chrono::duration<double>(shown - start).count()));
-        }
-        rate_board(t.before.board, ratings[i]);
-        ++done;
     }
+    if (missing.empty()) return ratings;
+    std::vector<TurnRatings> computed(missing.size());
+    ProgressLine line;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point shown = start;
+    const auto show = [&](std::size_t done) {
+        shown = Clock::now();
+        line.show(progress_text(done, missing.size(),
+                                std::chrono::duration<double>(shown - start).count()));
+    };
+    if (progress) show(0);
+    rate_boards(missing, computed, [&](std::size_t done) {
+        if (progress && done < missing.size() &&
+            Clock::now() - shown >= std::chrono::milliseconds(200)) {
+            show(done);
+        }
+    });
     line.clear();
+    for (std::size_t k = 0; k < missing.size(); ++k) ratings[missing_turns[k]] = computed[k];
     return ratings;
 }
 

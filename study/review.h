@@ -41,10 +41,10 @@ inline constexpr std::size_t largest_losses_kept = 10;
 // rated above 0: the engine then has no best move to lose against.
 double move_loss(const TurnRatings& ratings, MoveCode move);
 
-// Every turn's four ratings: those the record keeps, as they are; the others computed as
-// analyse computes them (rate_board: at once on the search threads when more than one is
-// allowed), one turn after another. With `progress`, a terminal shows how many of them are
-// done, on a line drawn over in place and cleared at the end.
+// Every turn's four ratings: those the record keeps, as they are; the others computed to the
+// figures of analyse (rate_boards: several turns at once on the search threads when more than
+// one is allowed). With `progress`, a terminal shows how many of them are done, on a line drawn
+// over in place and cleared at the end.
 std::vector<TurnRatings> rate_turns(const Record& record, bool progress);
 
 // The review from the record and every turn's ratings (rate_turns).

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -450,6 +449,23 @@ TEST_F(ReviewCommand, BadUsageIsOneLineAndExitCode2) {
     }
 }
 
+// The output without the progress line: each drawing of it "\r" and its text up to the next
+// "\r", each clearing "\r", blanks and "\r". Counts the drawings.
+std::string without_progress(const std::string& out, int& drawings) {
+    std::string kept;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] != '\r' || (i + 1 < out.size() && out[i + 1] == '\n')) {
+            kept += out[i++];
+            continue;
+        }
+        const std::size_t end = std::min(out.find('\r', i + 1), out.size());
+        const bool blank = out.find_first_not_of(' ', i + 1) >= end;
+        drawings += blank ? 0 : 1;
+        i = blank && end < out.size() ? end + 1 : end;
+    }
+    return kept;
+}
+
 // On a terminal, the ratings still to compute are counted on a line drawn over in place and
 // cleared before the review; a pipe, or --json, gets none.
 TEST_F(ReviewCommand, ATerminalGetsAProgressLineWhileRatingsAreComputed) {
@@ -457,19 +473,21 @@ TEST_F(ReviewCommand, ATerminalGetsAProgressLineWhileRatingsAreComputed) {
     ASSERT_TRUE(trace.record) << trace.error;
     const std::string file =
         write("unrated.jsonl", without_ratings(*trace.record, [](std::size_t) { return false; }));
-    const RunResult piped = run({"review", "--threads", "1", file});
-    EXPECT_EQ(piped.out.find('\r' + std::string("0 of")), std::string::npos);
-    const RunResult terminal = run({"review", "--threads", "1", file}, {.stdout_terminal = true});
-    EXPECT_EQ(terminal.exit_code, 0) << terminal.err;
-    EXPECT_NE(terminal.out.find("\r0 of 40 turns rated, 0 s so far"), std::string::npos)
-        << terminal.out;
-    static const std::regex progress("\r\\d+ of 40 turns rated[^\r]*");
-    static const std::regex cleared("\r +\r");
-    EXPECT_EQ(std::regex_replace(std::regex_replace(terminal.out, progress, ""), cleared, ""),
-              piped.out);
-    const RunResult json =
-        run({"review", "--json", "--threads", "1", file}, {.stdout_terminal = true});
-    EXPECT_EQ(json.out, run({"review", "--json", "--threads", "1", file}).out);
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        const RunResult piped = run({"review", "--threads", threads, file});
+        int drawings = 0;
+        EXPECT_EQ(without_progress(piped.out, drawings), piped.out);
+        EXPECT_EQ(drawings, 0);
+        const RunResult terminal =
+            run({"review", "--threads", threads, file}, {.stdout_terminal = true});
+        EXPECT_EQ(terminal.exit_code, 0) << terminal.err;
+        EXPECT_TRUE(terminal.out.starts_with("\r0 of 40 turns rated, 0 s so far")) << terminal.out;
+        EXPECT_EQ(without_progress(terminal.out, drawings), piped.out);
+        EXPECT_GE(drawings, 1);
+        const std::vector<std::string> json{"review", "--json", "--threads", threads, file};
+        EXPECT_EQ(run(json, {.stdout_terminal = true}).out, run(json).out);
+    }
 }
 
 std::string find_program(const std::string& name) {
