@@ -155,6 +155,26 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         "cut at --turns N as that one is. --threads N caps the games played at once (default: "
         "the CPUs the process may use); --json writes the lines and the table as JSON. Ctrl+C "
         "writes the table of the games finished so far and exits with code 130.");
+
+    // review: a record of a game, its moves set against the engine's best.
+    CLI::App* review = app.add_subcommand(
+        "review",
+        "Rate every turn of a record of a game as analyse would and set the move played against "
+        "the engine's best: the loss per turn, the share of best moves, the largest losses");
+    std::string record_arg;
+    CLI::Option* record_opt =
+        review
+            ->add_option("RECORD", record_arg,
+                         "The record: the JSON trace of a game (tilemind --json) or a person's "
+                         "game; '-' reads it from standard input")
+            ->type_name("RECORD");
+    review->fallthrough();
+    review->footer(
+        "The ratings that the record keeps are taken as they are; the others are computed. "
+        "--json writes one object per turn and a summary; --chart FILE draws the loss per turn "
+        "under the game's score and highest tile; --threads N caps the search threads.");
+    review->allow_extras();
+
     app.require_subcommand(0, 1);
     app.footer("The syntax of a Board: tilemind analyse --help");
     // Arguments that nothing takes are reported here, by name.
@@ -202,7 +222,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     // An option given again must say the same again, flags and options with a value alike: a
     // script may well pass a flag twice, and two different values are never chosen between.
-    const CLI::App* const apps[] = {&app, analyse, games};
+    const CLI::App* const apps[] = {&app, analyse, games, review};
     for (const CLI::App* a : apps) {
         for (const CLI::Option* o : a->get_options()) {
             if (!o->nonpositional()) continue;
@@ -292,6 +312,19 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             if (!b.ok) return bad_usage("analyse: Board " + excerpt(arg) + ": " + b.error);
             c.boards.emplace_back(b.board);
         }
+    }
+
+    if (review->parsed()) {
+        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt}) {
+            if (game_only->count() > 0) {
+                return bad_usage(game_only->get_name() +
+                                 " is an option of the game, not of review");
+            }
+        }
+        if (record_opt->count() == 0)
+            return bad_usage("review: no record given (see tilemind review --help)");
+        c.command = Command::review;
+        c.record = record_arg;
     }
     return c;
 }

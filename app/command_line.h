@@ -13,6 +13,7 @@ enum class Command {
     play,       // the game
     analyse,    // rate the Boards given
     games,      // play many games at once and print the table
+    review,     // set the moves of a record against the engine's best
     print,      // write `text` (the usage or the version) and end
     bad_usage,  // write `error` on standard error and end with exit code 2
 };
@@ -28,6 +29,7 @@ struct CommandLine {
     std::uint32_t games = 0;  // games: how many
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
+    std::string record{};  // review: the record's file, "-" for standard input
     std::string text{};
     std::string error{};  // one line, without its line break
 };

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/games.h"
 #include "app/play.h"
+#include "app/review.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/console.h"
@@ -80,6 +81,11 @@ int run_command_line(int argc, const char* const argv[]) {
         case Command::games:
             games_command(c);
             break;
+        case Command::review: {
+            const std::string error = review_command(c);
+            finish();
+            return error.empty() ? 0 : refuse("tilemind: " + error);
+        }
         default:
             play_command(c);
             break;

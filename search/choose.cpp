@@ -2,7 +2,9 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "board/eval.h"
 #include "board/view.h"
@@ -153,4 +155,35 @@ std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings) {
 std::int32_t rate_board(Board board, TurnRatings& ratings) {
     rate_all(board, rate_at_once(), ratings);
     return best_move(ratings);
+}
+
+void rate_boards(std::span<const Board> boards, std::span<TurnRatings> ratings,
+                 const std::function<void(std::size_t)>& done) {
+    RatingScheduler* workers = rate_at_once() ? &scheduler() : nullptr;
+    if (workers != nullptr && workers->workers() == 0) workers = nullptr;
+    if (workers == nullptr) {
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            rate_all(boards[i], false, ratings[i]);
+            if (done) done(i + 1);
+        }
+        return;
+    }
+    // Twice as many Boards as workers in the plan: every worker finds a rating to start while
+    // the first Board's last ratings are under way.
+    const std::size_t window = 2 * std::size_t{workers->workers()};
+    std::uint64_t seen = 0;
+    for (std::size_t i = 0; i < boards.size(); ++i) {
+        workers->plan(boards.subspan(i, std::min(window, boards.size() - i)));
+        for (MoveCode move = 0; move < 4; ++move) {
+            for (;;) {
+                if (const std::optional<Rating> r = workers->result(boards[i], move)) {
+                    ratings[i][move] = *r;
+                    break;
+                }
+                seen = workers->wait_for_more(seen);
+            }
+        }
+        if (done) done(i + 1);
+    }
+    workers->plan({});
 }

@@ -1,7 +1,10 @@
 // Move selection: the four ratings of a turn, their report lines and the choice of the move.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "board/board.h"
@@ -52,3 +55,11 @@ std::int32_t choose_move_keeping_ratings(Board board, TurnRatings& ratings);
 // The chooser's ratings and move for a Board, with nothing written: for the JSON lines, which
 // write them in a form of their own.
 std::int32_t rate_board(Board board, TurnRatings& ratings);
+
+// The ratings of many Boards, each Board's four as rate_board gives them: with more than one
+// search thread allowed, several Boards at once on the workers, the earlier Boards first; else
+// one after another in the calling thread. The Boards are distinct; `ratings` holds one entry
+// per Board. When given, `done` is told in the calling thread how many Boards, from the first,
+// have all their ratings.
+void rate_boards(std::span<const Board> boards, std::span<TurnRatings> ratings,
+                 const std::function<void(std::size_t)>& done = {});

@@ -10,17 +10,26 @@
 
 namespace {
 
-// The page: four panels stacked over one turn axis, the labels of the axis under the last.
+// The page: panels stacked over one turn axis (four for a game), the labels of the axis under
+// the last.
 constexpr double page_width = 1200;
-constexpr double page_height = 1000;
 constexpr double plot_left = 100;
 constexpr double plot_right = 1164;
 constexpr double plot_width = plot_right - plot_left;
 constexpr double first_panel_top = 104;
 constexpr double panel_height = 178;
 constexpr double panel_pitch = 218;
-constexpr int panels = 4;
-constexpr double last_panel_bottom = first_panel_top + (panels - 1) * panel_pitch + panel_height;
+// Under the last panel: the turn axis's labels and its name.
+constexpr double page_foot = 64;
+
+double panel_top(int index) {
+    return first_panel_top + index * panel_pitch;
+}
+
+// The height of a page of `panels` panels: 1000 for the game's four.
+double page_height_for(int panels) {
+    return panel_top(panels - 1) + panel_height + page_foot;
+}
 
 // Dark, distinct colours that survive print in grey; light grid lines.
 constexpr const char* ink = "#111111";
@@ -30,6 +39,7 @@ constexpr const char* score_ink = "#1f4e9c";
 constexpr const char* tile_ink = "#b2182b";
 constexpr const char* effort_ink = "#1b7837";
 constexpr const char* time_ink = "#6a3d9a";
+constexpr const char* loss_ink = "#c2570c";
 
 struct Point {
     double x;
@@ -149,6 +159,30 @@ Axis turn_axis(std::int32_t last_turn) {
     Axis axis{0, static_cast<double>(hi), {}};
     for (std::int64_t v = 0; v <= hi; v += step) {
         axis.ticks.push_back({static_cast<double>(v), tick_text(v, unit)});
+    }
+    return axis;
+}
+
+// A linear axis of percentages from 0 to the largest share, in steps of 1, 2 or 5 times a power
+// of ten that may be a fraction of a percent ("0.25%"); 0 to 1% when the largest is 0.
+Axis percent_axis(double largest_share) {
+    // Millionths of a percent: whole numbers for the steps, exact decimals for the labels.
+    constexpr std::int64_t per_percent = 1000000;
+    const double largest = std::clamp(largest_share * 100, 0.0, 1e6);
+    const std::int64_t hi =
+        largest > 0 ? static_cast<std::int64_t>(std::ceil(largest * per_percent)) : per_percent;
+    const std::int64_t step = nice_step(hi, 5);
+    const std::int64_t last = ceil_div(hi, step) * step;
+    Axis axis{0, static_cast<double>(last) / per_percent, {}};
+    for (std::int64_t v = 0; v <= last; v += step) {
+        std::string label = plain_int(v / per_percent);
+        if (std::int64_t fraction = v % per_percent; fraction != 0) {
+            std::string digits = plain_int(fraction);
+            digits.insert(0, 6 - digits.size(), '0');
+            while (digits.back() == '0') digits.pop_back();
+            label += "." + digits;
+        }
+        axis.ticks.push_back({static_cast<double>(v) / per_percent, label + "%"});
     }
     return axis;
 }
@@ -300,8 +334,8 @@ void draw_frame(Page& page, const Panel& panel, std::string_view heading, const 
     page.line(plot_left, panel.bottom(), plot_right, panel.bottom(), axis_ink, 1.2);
 }
 
-void draw_empty_note(Page& page, const Panel& panel) {
-    page.text((plot_left + plot_right) / 2, panel.top + panel_height / 2 + 5, "no turns played",
+void draw_empty_note(Page& page, const Panel& panel, std::string_view note = "no turns played") {
+    page.text((plot_left + plot_right) / 2, panel.top + panel_height / 2 + 5, note,
               "font-size=\"15\" text-anchor=\"middle\" fill=\"#555555\"");
 }
 
@@ -365,25 +399,130 @@ std::string turns_text(std::size_t n) {
     return plain_uint(n) + (n == 1 ? " turn" : " turns");
 }
 
+// The score's and the highest tile's axes over the whole game.
+struct ScoreAndTile {
+    Axis score;
+    Axis tile;
+};
+
+ScoreAndTile score_and_tile_axes(const GameFigures& game) {
+    std::int64_t score_lo = 0;
+    std::int64_t score_hi = 0;
+    int rank_lo = tile_rank(std::max(game.highest_tile, 2));
+    int rank_hi = rank_lo;
+    for (const TurnFigures& t : game.turns) {
+        score_lo = std::min(score_lo, t.score);
+        score_hi = std::max(score_hi, t.score);
+        rank_lo = std::min(rank_lo, std::max(1, tile_rank(t.highest_tile)));
+        rank_hi = std::max(rank_hi, tile_rank(t.highest_tile));
+    }
+    // A step of room above the highest tile and below the lowest, for the labels.
+    return {linear_axis(score_lo, score_hi), tile_axis(std::max(1, rank_lo - 1), rank_hi + 1)};
+}
+
+Axis game_turn_axis(const GameFigures& game) {
+    return turn_axis(game.turns.empty() ? 0 : game.turns.back().turn);
+}
+
+std::string game_title(const std::string& what, const GameFigures& game) {
+    return what + ", seed " + plain_uint(game.seed) + ": final score " +
+           plain_int(game.final_score) + ", highest tile " + plain_int(game.highest_tile);
+}
+
+std::string game_subtitle(const GameFigures& game) {
+    return game.stopped ? "stopped after " + turns_text(game.turns.size())
+                        : turns_text(game.turns.size()) + ", played to the end";
+}
+
+// The document's head, the white page, the title and the subtitle.
+void draw_page_head(Page& page, double height, const std::string& title,
+                    const std::string& subtitle) {
+    page.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    page.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(page_width) +
+             "\" height=\"" + coord(height) + "\" viewBox=\"0 0 " + coord(page_width) + " " +
+             coord(height) +
+             "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif\">\n");
+    page.add("<title>" + escaped(title) + "</title>\n");
+    page.add("<rect x=\"0\" y=\"0\" width=\"" + coord(page_width) + "\" height=\"" + coord(height) +
+             "\" fill=\"#ffffff\"/>\n");
+    page.text(plot_left, 36, title, "font-size=\"22\" font-weight=\"bold\" fill=\"#111111\"");
+    page.text(plot_left, 62, subtitle, "font-size=\"15\" fill=\"#333333\"");
+}
+
+void draw_score_frame(Page& page, const Panel& score) {
+    draw_frame(page, score, "Score shown at each turn", score_ink);
+}
+
+void draw_tile_frame(Page& page, const Panel& tile) {
+    draw_frame(page, tile, "Highest tile (marked where each new highest tile first appeared)",
+               tile_ink);
+}
+
+void draw_score_series(Page& page, const Panel& score, const std::vector<TurnFigures>& turns) {
+    draw_series(
+        page, score, turns, [](const TurnFigures& t) { return double(t.score); }, score_ink);
+}
+
+// A bar from the floor for each turn that lost against the best move; where several such turns
+// share a pixel column, the largest loss of the column alone, so that a long game stays small.
+void draw_loss_bars(Page& page, const Panel& panel, const std::vector<TurnFigures>& turns,
+                    const std::vector<double>& losses) {
+    struct Bar {
+        double x;
+        double percent;
+    };
+    std::vector<Bar> bars;
+    const std::size_t n = std::min(turns.size(), losses.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(losses[i] > 0)) continue;
+        const Bar bar{panel.px(turns[i].turn), 100 * losses[i]};
+        const auto column = [](double x) { return std::min(std::floor(x), plot_right - 1); };
+        if (!bars.empty() && column(bars.back().x) == column(bar.x)) {
+            if (bar.percent > bars.back().percent) bars.back() = bar;
+            continue;
+        }
+        bars.push_back(bar);
+    }
+    if (bars.empty()) {
+        draw_empty_note(page, panel, "every move was the engine's best");
+        return;
+    }
+    // As wide as the turns leave room for, up to 6 pixels.
+    const double width =
+        std::clamp(0.6 * plot_width / static_cast<double>(std::max<std::size_t>(n, 1)), 1.0, 6.0);
+    std::string path;
+    for (const Bar& b : bars) {
+        path += 'M';
+        path += coord(b.x) + " " + coord(panel.bottom()) + "V" + coord(panel.py(b.percent));
+    }
+    page.add(std::string("<path fill=\"none\" stroke=\"") + loss_ink + "\" stroke-width=\"" +
+             coord(width) + "\" d=\"" + path + "\"/>\n");
+}
+
+// The turn axis's labels and name under the last panel, and the document's end.
+void draw_page_foot(Page& page, const Panel& last) {
+    for (const Tick& t : last.x->ticks) {
+        const double px = last.px(t.at);
+        page.line(px, last.bottom(), px, last.bottom() + 5, axis_ink, 1);
+        page.text(px, last.bottom() + 20, t.label,
+                  "font-size=\"13\" text-anchor=\"middle\" fill=\"#111111\"");
+    }
+    page.text((plot_left + plot_right) / 2, last.bottom() + 44, "turn",
+              "font-size=\"15\" text-anchor=\"middle\" fill=\"#111111\"");
+    page.add("</svg>\n");
+}
+
 }  // namespace
 
 std::string chart_svg(const GameFigures& game) {
     const std::vector<TurnFigures>& turns = game.turns;
     const bool empty = turns.empty();
 
-    std::int64_t score_lo = 0;
-    std::int64_t score_hi = 0;
-    int rank_lo = tile_rank(std::max(game.highest_tile, 2));
-    int rank_hi = rank_lo;
     std::uint64_t effort_min = 0;  // the smallest positive count
     std::uint64_t effort_max = 0;
     bool effort_zero = false;
     std::int64_t ms_max = 0;
     for (const TurnFigures& t : turns) {
-        score_lo = std::min(score_lo, t.score);
-        score_hi = std::max(score_hi, t.score);
-        rank_lo = std::min(rank_lo, std::max(1, tile_rank(t.highest_tile)));
-        rank_hi = std::max(rank_hi, tile_rank(t.highest_tile));
         if (t.moves_tried == 0) effort_zero = true;
         if (t.moves_tried > 0 && (effort_min == 0 || t.moves_tried < effort_min)) {
             effort_min = t.moves_tried;
@@ -391,36 +530,17 @@ std::string chart_svg(const GameFigures& game) {
         effort_max = std::max(effort_max, t.moves_tried);
         ms_max = std::max<std::int64_t>(ms_max, t.slowest_ms);
     }
-    const std::int32_t last_turn = empty ? 0 : turns.back().turn;
-    const Axis x = turn_axis(last_turn);
-    const Panel score{first_panel_top, &x, linear_axis(score_lo, score_hi)};
-    // A step of room above the highest tile and below the lowest, for the labels.
-    const Panel tile{first_panel_top + panel_pitch, &x,
-                     tile_axis(std::max(1, rank_lo - 1), rank_hi + 1)};
-    const Panel effort{first_panel_top + 2 * panel_pitch, &x,
-                       log_axis(effort_min, effort_max, effort_zero)};
-    const Panel time{first_panel_top + 3 * panel_pitch, &x, linear_axis(0, ms_max)};
+    const Axis x = game_turn_axis(game);
+    ScoreAndTile axes = score_and_tile_axes(game);
+    const Panel score{panel_top(0), &x, std::move(axes.score)};
+    const Panel tile{panel_top(1), &x, std::move(axes.tile)};
+    const Panel effort{panel_top(2), &x, log_axis(effort_min, effort_max, effort_zero)};
+    const Panel time{panel_top(3), &x, linear_axis(0, ms_max)};
 
     Page page;
-    page.add("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    page.add("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(page_width) +
-             "\" height=\"" + coord(page_height) + "\" viewBox=\"0 0 " + coord(page_width) + " " +
-             coord(page_height) +
-             "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, Helvetica, sans-serif\">\n");
-    const std::string title = "tilemind, seed " + plain_uint(game.seed) + ": final score " +
-                              plain_int(game.final_score) + ", highest tile " +
-                              plain_int(game.highest_tile);
-    const std::string subtitle = game.stopped ? "stopped after " + turns_text(turns.size())
-                                              : turns_text(turns.size()) + ", played to the end";
-    page.add("<title>" + escaped(title) + "</title>\n");
-    page.add("<rect x=\"0\" y=\"0\" width=\"" + coord(page_width) + "\" height=\"" +
-             coord(page_height) + "\" fill=\"#ffffff\"/>\n");
-    page.text(plot_left, 36, title, "font-size=\"22\" font-weight=\"bold\" fill=\"#111111\"");
-    page.text(plot_left, 62, subtitle, "font-size=\"15\" fill=\"#333333\"");
-
-    draw_frame(page, score, "Score shown at each turn", score_ink);
-    draw_frame(page, tile, "Highest tile (marked where each new highest tile first appeared)",
-               tile_ink);
+    draw_page_head(page, page_height_for(4), game_title("tilemind", game), game_subtitle(game));
+    draw_score_frame(page, score);
+    draw_tile_frame(page, tile);
     draw_frame(page, effort,
                effort_zero ? "Search effort: moves tried by the four ratings together (log "
                              "scale; a turn with none is drawn at 1)"
@@ -431,8 +551,7 @@ std::string chart_svg(const GameFigures& game) {
     if (empty) {
         for (const Panel* p : {&score, &tile, &effort, &time}) draw_empty_note(page, *p);
     } else {
-        draw_series(
-            page, score, turns, [](const TurnFigures& t) { return double(t.score); }, score_ink);
+        draw_score_series(page, score, turns);
         draw_tile_steps(page, tile, turns);
         draw_series(
             page, effort, turns,
@@ -443,15 +562,44 @@ std::string chart_svg(const GameFigures& game) {
         draw_series(
             page, time, turns, [](const TurnFigures& t) { return double(t.slowest_ms); }, time_ink);
     }
+    draw_page_foot(page, time);
+    return page.take();
+}
 
-    for (const Tick& t : x.ticks) {
-        const double px = time.px(t.at);
-        page.line(px, last_panel_bottom, px, last_panel_bottom + 5, axis_ink, 1);
-        page.text(px, last_panel_bottom + 20, t.label,
-                  "font-size=\"13\" text-anchor=\"middle\" fill=\"#111111\"");
+std::string review_chart_svg(const GameFigures& game, const std::vector<double>& losses) {
+    const std::vector<TurnFigures>& turns = game.turns;
+    double largest = 0;
+    std::size_t best_moves = 0;
+    for (std::size_t i = 0; i < std::min(turns.size(), losses.size()); ++i) {
+        largest = std::max(largest, losses[i]);
+        best_moves += losses[i] > 0 ? 0 : 1;
     }
-    page.text((plot_left + plot_right) / 2, last_panel_bottom + 44, "turn",
-              "font-size=\"15\" text-anchor=\"middle\" fill=\"#111111\"");
-    page.add("</svg>\n");
+    const Axis x = game_turn_axis(game);
+    ScoreAndTile axes = score_and_tile_axes(game);
+    const Panel score{panel_top(0), &x, std::move(axes.score)};
+    const Panel tile{panel_top(1), &x, std::move(axes.tile)};
+    const Panel loss{panel_top(2), &x, percent_axis(largest)};
+
+    Page page;
+    std::string subtitle = game_subtitle(game);
+    if (!turns.empty()) {
+        subtitle += "; the engine's best move at " + plain_uint(best_moves) + " of " +
+                    turns_text(turns.size());
+    }
+    draw_page_head(page, page_height_for(3), game_title("tilemind review", game), subtitle);
+    draw_score_frame(page, score);
+    draw_tile_frame(page, tile);
+    draw_frame(page, loss,
+               "Loss per turn: the move played against the engine's best, as a share of the best "
+               "rating",
+               loss_ink);
+    if (turns.empty()) {
+        for (const Panel* p : {&score, &tile, &loss}) draw_empty_note(page, *p);
+    } else {
+        draw_score_series(page, score, turns);
+        draw_tile_steps(page, tile, turns);
+        draw_loss_bars(page, loss, turns, losses);
+    }
+    draw_page_foot(page, loss);
     return page.take();
 }

@@ -1,12 +1,9 @@
 #include "study/games.h"
 
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -20,6 +17,7 @@
 #include "runtime/console.h"
 #include "runtime/fpu.h"
 #include "runtime/plain_number.h"
+#include "runtime/progress_line.h"
 #include "runtime/worker_thread.h"
 #include "search/choose.h"
 #include "study/tally.h"
@@ -93,70 +91,6 @@ bool play_next(const GamesRun& run, FinishedGames& games) {
     return true;
 }
 
-// The progress line on a terminal: written straight to it after the console's buffer, which a
-// terminal empties at every line, and drawn over in place. Nothing when standard output is a
-// file or a pipe, nor among JSON lines, which a program reads.
-class Progress {
-  public:
-    explicit Progress(bool wanted) : on_(wanted && ::isatty(1) != 0) {}
-
-    void show(const std::string& text) {
-        if (!on_) return;
-        // A line as wide as the window would wrap, and each redraw would leave a line behind.
-        const std::size_t room = columns();
-        std::string line(1, '\r');
-        line.append(text, 0, room);
-        const std::size_t shown = line.size() - 1;
-        if (shown < shown_) line.append(std::min(shown_, room) - shown, ' ');
-        put(line);
-        shown_ = shown;
-    }
-    void clear() {
-        if (!on_ || shown_ == 0) return;
-        std::string blank(shown_ + 2, ' ');
-        blank.front() = '\r';
-        blank.back() = '\r';
-        put(blank);
-        shown_ = 0;
-    }
-
-  private:
-    // The columns that a line may fill without wrapping, the last one left free; no cut when
-    // the terminal does not tell its width.
-    static std::size_t columns() {
-        winsize size{};
-        if (::ioctl(1, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::string::npos;
-        return size.ws_col - 1u;
-    }
-
-    // A lost progress line is no failure of the run: the lines and the table tell.
-    static void put(const std::string& text) {
-        flush_output();
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(1, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            done += static_cast<std::size_t>(n);
-        }
-    }
-
-    bool on_;
-    std::size_t shown_ = 0;
-};
-
-// "1 h 02 min", "3 min 05 s", "12 s".
-std::string duration_text(double seconds) {
-    const auto s = static_cast<std::int64_t>(seconds + 0.5);
-    const auto two = [](std::int64_t v) {
-        std::string digits = plain_int(v);
-        if (v < 10) digits.insert(digits.begin(), '0');
-        return digits;
-    };
-    if (s >= 3600) return plain_int(s / 3600) + " h " + two(s / 60 % 60) + " min";
-    if (s >= 60) return plain_int(s / 60) + " min " + two(s % 60) + " s";
-    return plain_int(s) + " s";
-}
-
 // The time left as if the games still to finish took as long, on average, as those done.
 std::string progress_text(std::uint32_t finished, std::uint32_t count, double elapsed) {
     std::string text = plain_uint(finished) + " of " + plain_uint(count) + " games done";
@@ -204,7 +138,7 @@ int run_games(const GamesRun& run) {
         });
     const bool in_place = workers.empty();
 
-    Progress progress(!run.json);
+    ProgressLine progress(!run.json);
     if (!run.json) write_line(game_line_heads());
     std::vector<GameResult> written;
     bool stopped = false;

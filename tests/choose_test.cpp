@@ -7,11 +7,13 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board/eval.h"
 #include "board/moves.h"
 #include "capture.h"
 #include "game/game.h"
+#include "game/position.h"
 #include "game/random.h"
 #include "runtime/fpu.h"
 #include "search/tick.h"
@@ -117,6 +119,40 @@ TEST_F(ChooseMove, RatingsAheadWriteTheSameTraceWithAnyNumberOfThreads) {
     for (const unsigned threads : {1u, 2u, 4u, std::thread::hardware_concurrency()}) {
         set_search_threads(threads);
         EXPECT_EQ(game_prefix(limited_chooser<true>, 40, rate_ahead), in_turn) << threads;
+    }
+    set_search_threads(0);
+    stop_search_workers();
+}
+
+// Many Boards rated at once give each Board the ratings and counters of its rating in turn,
+// in the order asked, with any number of threads; the caller hears of them first to last.
+TEST_F(ChooseMove, ManyBoardsAtOnceGetTheRatingsOfEachInTurn) {
+    std::vector<Board> boards;
+    std::vector<TurnRatings> in_turn;
+    Position p = opening_position(11);
+    for (int turn = 0; turn < 30; ++turn) {
+        TurnRatings r;
+        rate_all(p.board, false, r);
+        boards.push_back(p.board);
+        in_turn.push_back(r);
+        p = *play_move(p, best_move(r));
+    }
+    for (const unsigned threads : {1u, 2u, 4u, std::thread::hardware_concurrency()}) {
+        SCOPED_TRACE(threads);
+        set_search_threads(threads);
+        std::vector<TurnRatings> ratings(boards.size());
+        std::vector<std::size_t> heard;
+        rate_boards(boards, ratings, [&](std::size_t done) { heard.push_back(done); });
+        ASSERT_EQ(heard.size(), boards.size());
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            EXPECT_EQ(heard[i], i + 1);
+            for (MoveCode m = 0; m < 4; ++m) {
+                EXPECT_EQ(ratings[i][m].value, in_turn[i][m].value) << i << " " << m;
+                EXPECT_EQ(ratings[i][m].moves_tried, in_turn[i][m].moves_tried) << i << " " << m;
+                EXPECT_EQ(ratings[i][m].cache_hits, in_turn[i][m].cache_hits) << i << " " << m;
+            }
+        }
+        rate_boards({}, {}, [&](std::size_t) { ADD_FAILURE() << "no Board to hear of"; });
     }
     set_search_threads(0);
     stop_search_workers();
