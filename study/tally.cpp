@@ -41,6 +41,9 @@ std::string max_text(const Tally& t) {
 std::string percent_text(const Tally& t, std::size_t i) {
     return t.games > 0 ? ratio_text(t.reached[i] * 100, t.games) : "";
 }
+std::string error_text(const Tally& t, int decimals) {
+    return t.games > 0 ? plain_fixed(mean_score_standard_error(t), decimals) : "";
+}
 std::string turn_rate_text(const Tally& t) {
     return t.wall_seconds > 0 ? plain_fixed(turns_per_second(t), 1) : "";
 }
@@ -74,6 +77,7 @@ Tally tally_games(const std::vector<GameResult>& results, double wall_seconds) {
     for (const GameResult& r : results) {
         scores.push_back(r.score);
         t.score_sum += r.score;
+        t.scores.add(r.score);
         t.turns += r.turns;
         t.moves_tried += r.moves_tried;
         for (std::size_t i = 0; i < tally_tiles.size(); ++i) {
@@ -102,6 +106,16 @@ double reached_percent(const Tally& t, std::size_t tile_index) {
                : 0;
 }
 
+Interval reached_interval_percent(const Tally& t, std::size_t tile_index) {
+    if (t.games == 0) return {};
+    const Interval share = wilson_interval(t.reached[tile_index], t.games);
+    return {100 * share.low, 100 * share.high};
+}
+
+double mean_score_standard_error(const Tally& t) {
+    return standard_error(t.scores);
+}
+
 double turns_per_second(const Tally& t) {
     return t.wall_seconds > 0 ? static_cast<double>(t.turns) / t.wall_seconds : 0;
 }
@@ -125,7 +139,10 @@ std::vector<std::string> tally_lines(const Tally& t, std::string_view separator)
     const auto text = [&](const std::string& plain) { return localized(plain, separator); };
     std::vector<std::string> lines;
     lines.push_back(figure_line("games", plain_int(t.games)));
-    lines.push_back(figure_line("mean score", text(or_dash(mean_text(t)))));
+    lines.push_back(figure_line(
+        "mean score", t.games > 0
+                          ? text(mean_text(t)) + " (standard error " + text(error_text(t, 1)) + ")"
+                          : "-"));
     lines.push_back(figure_line(
         "median score",
         text(or_dash(median_text(t))) +
@@ -134,8 +151,10 @@ std::vector<std::string> tally_lines(const Tally& t, std::string_view separator)
     for (std::size_t i = 0; i < tally_tiles.size(); ++i) {
         std::string value = or_dash(percent_text(t, i));
         if (t.games > 0) {
+            const Interval in = reached_interval_percent(t, i);
             value = text(padded(value + "%", 6)) + " (" + plain_int(t.reached[i]) + " of " +
-                    plain_int(t.games) + ")";
+                    plain_int(t.games) + "; 95% interval " + text(plain_fixed(in.low, 1)) +
+                    "% to " + text(plain_fixed(in.high, 1)) + "%)";
         }
         lines.push_back(figure_line("reached " + plain_int(tally_tiles[i]), value));
     }
@@ -155,11 +174,25 @@ std::string game_json(const GameResult& r) {
 std::string tally_json(const Tally& t) {
     std::string percents;
     std::string counts;
+    std::string intervals;
     for (std::size_t i = 0; i < tally_tiles.size(); ++i) {
         const std::string key = (i > 0 ? ",\"" : "\"") + plain_int(tally_tiles[i]) + "\":";
         percents += key + or_null(percent_text(t, i));
         counts += key + plain_int(t.reached[i]);
+        // Appended piece by piece: GCC 12 warns of a false overlap in "[" + ... + "]".
+        intervals += key;
+        if (t.games == 0) {
+            intervals += "null";
+            continue;
+        }
+        const Interval in = reached_interval_percent(t, i);
+        intervals += '[';
+        intervals += plain_fixed(in.low, 3);
+        intervals += ',';
+        intervals += plain_fixed(in.high, 3);
+        intervals += ']';
     }
+    // The error bars come last, after the keys that scripts read before they were added.
     return "{\"games\":" + plain_int(t.games) + ",\"mean_score\":" + or_null(mean_text(t)) +
            ",\"median_score\":" + or_null(median_text(t)) +
            ",\"max_score\":" + or_null(max_text(t)) + ",\"reached_percent\":{" + percents +
@@ -167,5 +200,7 @@ std::string tally_json(const Tally& t) {
            ",\"moves_tried\":" + plain_uint(t.moves_tried) +
            ",\"wall_seconds\":" + plain_fixed(t.wall_seconds, 3) +
            ",\"turns_per_second\":" + or_null(turn_rate_text(t)) +
-           ",\"moves_tried_per_second\":" + or_null(move_rate_text(t)) + "}";
+           ",\"moves_tried_per_second\":" + or_null(move_rate_text(t)) +
+           ",\"mean_score_standard_error\":" + or_null(error_text(t, 3)) +
+           ",\"reached_interval_percent\":{" + intervals + "}}";
 }

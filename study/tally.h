@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/figures.h"
+#include "study/statistics.h"
 
 // The tiles whose share of games the table gives; a game reaches a tile when its highest tile
 // is at least that tile.
@@ -22,6 +23,7 @@ struct Tally {
     // middle scores for an even count (whose median is their mean).
     std::int64_t median_twice = 0;
     std::int64_t max_score = 0;
+    Moments scores;                                          // for the mean's standard error
     std::array<std::int64_t, tally_tiles.size()> reached{};  // games, per tile of tally_tiles
     std::int64_t turns = 0;
     std::uint64_t moves_tried = 0;
@@ -39,6 +41,11 @@ double median_score(const Tally& tally);
 double reached_percent(const Tally& tally, std::size_t tile_index);
 double turns_per_second(const Tally& tally);
 double moves_tried_per_second(const Tally& tally);
+
+// The 95% interval of the share of games reaching tally_tiles[tile_index], in percent; the
+// standard error of the mean score. Both 0 without games.
+Interval reached_interval_percent(const Tally& tally, std::size_t tile_index);
+double mean_score_standard_error(const Tally& tally);
 
 // The column heads over the per-game lines, and one game's line: seed, score, highest tile,
 // turns and seconds, right-aligned under the heads. The text forms write `separator` for the

@@ -280,9 +280,10 @@ TEST_F(CommaLocale, GamesTextUsesTheLocaleSeparatorAndJsonThePoint) {
         EXPECT_EQ(text.exit_code, 0) << text.err;
         EXPECT_EQ(text.out.find('.'), std::string::npos) << text.out;
         for (const std::string& line :
-             {"\r\nmean score              194" + sep + "0\r\n",
+             {"\r\nmean score              194" + sep + "0 (standard error 2" + sep + "0)\r\n",
               "\r\nmedian score            194" + sep + "0 (the mean of the two middle scores)\r\n",
-              "\r\nreached 2048              0" + sep + "0% (0 of 2)\r\n"}) {
+              "\r\nreached 2048              0" + sep + "0% (0 of 2; 95% interval 0" + sep +
+                  "0% to 65" + sep + "8%)\r\n"}) {
             EXPECT_NE(text.out.find(line), std::string::npos) << locale << line << text.out;
         }
         EXPECT_TRUE(

@@ -90,14 +90,14 @@ TEST(Tally, TextAndJsonOfATable) {
         3.2);
     const std::vector<std::string> expected = {
         "games                   4",
-        "mean score              25586.3",
+        "mean score              25586.3 (standard error 9281.9)",
         "median score            21172.5 (the mean of the two middle scores)",
         "maximum score           50001",
-        "reached 2048             75.0% (3 of 4)",
-        "reached 4096             50.0% (2 of 4)",
-        "reached 8192             25.0% (1 of 4)",
-        "reached 16384             0.0% (0 of 4)",
-        "reached 32768             0.0% (0 of 4)",
+        "reached 2048             75.0% (3 of 4; 95% interval 30.1% to 95.4%)",
+        "reached 4096             50.0% (2 of 4; 95% interval 15.0% to 85.0%)",
+        "reached 8192             25.0% (1 of 4; 95% interval 4.6% to 69.9%)",
+        "reached 16384             0.0% (0 of 4; 95% interval 0.0% to 49.0%)",
+        "reached 32768             0.0% (0 of 4; 95% interval 0.0% to 49.0%)",
         "turns per second        1250.0",
         "moves tried per second  1250000",
         "wall time               3.20 s",
@@ -108,7 +108,10 @@ TEST(Tally, TextAndJsonOfATable) {
               "\"reached_percent\":{\"2048\":75.0,\"4096\":50.0,\"8192\":25.0,\"16384\":0.0,"
               "\"32768\":0.0},\"reached_games\":{\"2048\":3,\"4096\":2,\"8192\":1,\"16384\":0,"
               "\"32768\":0},\"turns\":4000,\"moves_tried\":4000000,\"wall_seconds\":3.200,"
-              "\"turns_per_second\":1250.0,\"moves_tried_per_second\":1250000}");
+              "\"turns_per_second\":1250.0,\"moves_tried_per_second\":1250000,"
+              "\"mean_score_standard_error\":9281.946,\"reached_interval_percent\":{"
+              "\"2048\":[30.064,95.441],\"4096\":[15.004,84.996],\"8192\":[4.559,69.936],"
+              "\"16384\":[0.000,48.989],\"32768\":[0.000,48.989]}}");
 }
 
 // The text writes the separator it is given for the point, after the padding: a separator of
@@ -118,11 +121,14 @@ TEST(Tally, TextWritesTheGivenSeparator) {
     const std::string sep = "\xd9\xab";
     const std::vector<std::string> lines = tally_lines(t, sep);
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[1], "mean score              21172" + sep + "5");
+    EXPECT_EQ(lines[1],
+              "mean score              21172" + sep + "5 (standard error 8827" + sep + "5)");
     EXPECT_EQ(lines[2],
               "median score            21172" + sep + "5 (the mean of the two middle scores)");
-    EXPECT_EQ(lines[4], "reached 2048            100" + sep + "0% (2 of 2)");
-    EXPECT_EQ(lines[5], "reached 4096             50" + sep + "0% (1 of 2)");
+    EXPECT_EQ(lines[4], "reached 2048            100" + sep + "0% (2 of 2; 95% interval 34" + sep +
+                            "2% to 100" + sep + "0%)");
+    EXPECT_EQ(lines[5], "reached 4096             50" + sep + "0% (1 of 2; 95% interval 9" + sep +
+                            "5% to 90" + sep + "5%)");
     EXPECT_EQ(lines[9], "turns per second        625" + sep + "0");
     EXPECT_EQ(lines[10], "moves tried per second  625000");
     EXPECT_EQ(lines[11], "wall time               3" + sep + "20 s");
@@ -147,7 +153,9 @@ TEST(Tally, NoGameAndNoTimeGiveATableWithoutFigures) {
               "\"reached_percent\":{\"2048\":null,\"4096\":null,\"8192\":null,\"16384\":null,"
               "\"32768\":null},\"reached_games\":{\"2048\":0,\"4096\":0,\"8192\":0,\"16384\":0,"
               "\"32768\":0},\"turns\":0,\"moves_tried\":0,\"wall_seconds\":0.000,"
-              "\"turns_per_second\":null,\"moves_tried_per_second\":null}");
+              "\"turns_per_second\":null,\"moves_tried_per_second\":null,"
+              "\"mean_score_standard_error\":null,\"reached_interval_percent\":{\"2048\":null,"
+              "\"4096\":null,\"8192\":null,\"16384\":null,\"32768\":null}}");
 }
 
 TEST(Tally, PerGameLineAndJson) {
