@@ -149,12 +149,35 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             ->add_option("N", games_count,
                          "The number of games (1 to " + std::to_string(max_games) + ")")
             ->type_name("N");
+    std::string out;
+    CLI::Option* out_opt =
+        games
+            ->add_option("--out", out,
+                         "Append a record of each game to FILE as soon as it is finished (JSON "
+                         "lines, synced to the disk)")
+            ->type_name("FILE");
+    bool resume = false;
+    CLI::Option* resume_opt = games->add_flag(
+        "--resume", resume,
+        "Play only the seeds that the --out file does not hold yet, and append them");
     games->fallthrough();
     games->footer(
         "The seeds are S to S+N-1 (--seed S, default 1); each game is the one game of its seed, "
         "cut at --turns N as that one is. --threads N caps the games played at once (default: "
         "the CPUs the process may use); --json writes the lines and the table as JSON. Ctrl+C "
         "writes the table of the games finished so far and exits with code 130.");
+
+    // tally: the records of many runs, merged.
+    CLI::App* tally = app.add_subcommand(
+        "tally",
+        "Print the table of the games that record files of games --out hold: shards of many "
+        "runs or machines, in any order, the same game twice counted once");
+    std::vector<std::string> tally_files;
+    tally->add_option("FILE", tally_files, "Record files written by games --out")
+        ->type_name("FILE");
+    tally->fallthrough();
+    tally->footer("--json writes the lines and the table as JSON.");
+    tally->allow_extras();
 
     // review: a record of a game, its moves set against the engine's best.
     CLI::App* review = app.add_subcommand(
@@ -210,8 +233,11 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         return bad_usage(usage_error(app, e));
     }
 
-    const std::pair<const CLI::Option*, bool> valued[] = {
-        {seed_opt, true}, {turns_opt, true}, {threads_opt, true}, {chart_opt, false}};
+    const std::pair<const CLI::Option*, bool> valued[] = {{seed_opt, true},
+                                                          {turns_opt, true},
+                                                          {threads_opt, true},
+                                                          {chart_opt, false},
+                                                          {out_opt, false}};
     for (const auto& [option, number] : valued) {
         for (const std::string& value : option->results()) {
             if (is_left_out(value, number)) {
@@ -222,7 +248,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     // An option given again must say the same again, flags and options with a value alike: a
     // script may well pass a flag twice, and two different values are never chosen between.
-    const CLI::App* const apps[] = {&app, analyse, games, review};
+    const CLI::App* const apps[] = {&app, analyse, games, review, tally};
     for (const CLI::App* a : apps) {
         for (const CLI::Option* o : a->get_options()) {
             if (!o->nonpositional()) continue;
@@ -245,6 +271,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     } else if (games->parsed() && !games_count_given && operand != operands.end()) {
         games_count = *operand++;
         games_count_given = true;
+    } else if (tally->parsed()) {
+        tally_files.insert(tally_files.end(), operand, operands.end());
+        operand = operands.end();
     }
     if (operand != operands.end()) return bad_usage(unexpected_argument(*operand));
 
@@ -283,8 +312,14 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             return bad_usage("games: no number of games given (see tilemind games --help)");
         const auto n = parse_number("games", games_count, 1, max_games, error);
         if (!n) return bad_usage(error);
+        if (resume_opt->count() > 0 && out_opt->count() == 0) {
+            return bad_usage("games: --resume needs --out FILE, the file to carry on with");
+        }
+        if (out_opt->count() > 0 && out.empty()) return bad_usage("--out needs a value FILE");
         c.command = Command::games;
         c.games = static_cast<std::uint32_t>(*n);
+        c.out = out;
+        c.resume = resume;
         if (seed_opt->count() == 0) c.seed = 1;
         const std::uint64_t last = std::uint64_t{c.seed} + c.games - 1;
         if (last > std::numeric_limits<std::uint32_t>::max()) {
@@ -325,6 +360,18 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             return bad_usage("review: no record given (see tilemind review --help)");
         c.command = Command::review;
         c.record = record_arg;
+    }
+
+    if (tally->parsed()) {
+        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt, threads_opt}) {
+            if (game_only->count() > 0) {
+                return bad_usage(game_only->get_name() + " is not an option of tally");
+            }
+        }
+        if (tally_files.empty())
+            return bad_usage("tally: no record file given (see tilemind tally --help)");
+        c.command = Command::tally;
+        c.record_files = tally_files;
     }
     return c;
 }

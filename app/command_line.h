@@ -14,6 +14,7 @@ enum class Command {
     analyse,    // rate the Boards given
     games,      // play many games at once and print the table
     review,     // set the moves of a record against the engine's best
+    tally,      // the table of the games that record files hold
     print,      // write `text` (the usage or the version) and end
     bad_usage,  // write `error` on standard error and end with exit code 2
 };
@@ -30,6 +31,9 @@ struct CommandLine {
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
     std::string record{};  // review: the record's file, "-" for standard input
+    std::string out{};     // games: the file that each finished game is appended to
+    bool resume = false;   // games: play only the seeds that `out` does not hold yet
+    std::vector<std::string> record_files{};  // tally: the files of game records
     std::string text{};
     std::string error{};  // one line, without its line break
 };

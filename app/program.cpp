@@ -1,7 +1,5 @@
 #include "app/program.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
@@ -10,9 +8,11 @@
 #include "app/games.h"
 #include "app/play.h"
 #include "app/review.h"
+#include "app/tally.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/console.h"
+#include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "search/choose.h"
 
@@ -34,12 +34,7 @@ int finish() {
 
 // Bad usage: the one line on standard error, whatever happens to it, and exit code 2.
 int refuse(std::string_view error) {
-    const std::string line = std::string(error) + "\n";
-    for (std::size_t done = 0; done < line.size();) {
-        const ssize_t n = ::write(2, line.data() + done, line.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    write_error_line(error);
     return 2;
 }
 
@@ -79,10 +74,11 @@ int run_command_line(int argc, const char* const argv[]) {
             return error.empty() ? 0 : refuse("tilemind: " + error);
         }
         case Command::games:
-            games_command(c);
-            break;
-        case Command::review: {
-            const std::string error = review_command(c);
+        case Command::review:
+        case Command::tally: {
+            const std::string error = c.command == Command::games    ? games_command(c)
+                                      : c.command == Command::review ? review_command(c)
+                                                                     : tally_command(c);
             finish();
             return error.empty() ? 0 : refuse("tilemind: " + error);
         }

@@ -1,30 +1,15 @@
 #include "app/review.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <vector>
 
 #include "game/record.h"
 #include "runtime/append_file.h"
 #include "runtime/console.h"
+#include "runtime/error_line.h"
 #include "runtime/whole_file.h"
 #include "show/chart.h"
 #include "study/review.h"
-
-namespace {
-
-// A line on standard error that does not end the run.
-void warn(const std::string& text) {
-    const std::string line = text + "\n";
-    for (std::size_t done = 0; done < line.size();) {
-        const ssize_t n = ::write(2, line.data() + done, line.size() - done);
-        if (n <= 0) return;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
 
 std::string review_command(const CommandLine& c) {
     const bool from_input = c.record == "-";
@@ -35,7 +20,7 @@ std::string review_command(const CommandLine& c) {
     }
     const RecordRead read = read_record(text);
     if (!read.record) return where + ": " + read.error;
-    if (!read.warning.empty()) warn("tilemind: " + where + ": " + read.warning);
+    if (!read.warning.empty()) write_error_line("tilemind: " + where + ": " + read.warning);
     const Record& record = *read.record;
     // Opened before the ratings, so that a bad path ends the run before the work.
     WholeFile chart;

@@ -38,6 +38,9 @@ if [ "$set_name" = test ]; then
     command -v xmllint >/dev/null 2>&1 || need+=(libxml2-utils)
     command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
     command -v pngtopnm >/dev/null 2>&1 || need+=(netpbm)
+    # The study across machines is checked on a one-node Slurm cluster started by the check.
+    command -v slurmctld >/dev/null 2>&1 || need+=(slurm-wlm)
+    command -v munged >/dev/null 2>&1 || need+=(munge)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

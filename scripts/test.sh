@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test in the Release, Debug, sanitizer and clang++ builds and the
-# concurrent tests under ThreadSanitizer, then checks the aarch64, riscv64 and s390x cross builds under qemu-user
-# against the x86-64 one, and that scripts/play.sh writes on standard output the program's own
-# trace and nothing else.
+# concurrent tests under ThreadSanitizer; then checks that a study's shards played on a real
+# (one-node) Slurm cluster merge into the table of one run, that scripts/play.sh writes on
+# standard output the program's own trace and nothing else, and the aarch64, riscv64 and s390x
+# cross builds under qemu-user against the x86-64 one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -12,6 +13,8 @@ for preset in release debug sanitize tsan clang; do
     cmake --build --preset "$preset"
     ctest --preset "$preset" -j "$(nproc)"
 done
+echo "== slurm"
+scripts/slurm_check.sh
 echo "== play"
 play_out=$(mktemp)
 trap 'rm -f "$play_out"' EXIT

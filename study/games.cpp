@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "game/game.h"
+#include "runtime/append_file.h"
 #include "runtime/console.h"
+#include "runtime/failure.h"
 #include "runtime/fpu.h"
 #include "runtime/plain_number.h"
 #include "runtime/progress_line.h"
 #include "runtime/worker_thread.h"
 #include "search/choose.h"
+#include "study/game_records.h"
 #include "study/tally.h"
 
 namespace {
@@ -69,21 +72,28 @@ std::int32_t rate_in_turn(Board board, TurnRatings& ratings) {
 // The games taken and their results as they finish, in seed order.
 struct FinishedGames {
     std::atomic<std::uint32_t> next{0};
+    std::vector<char> held;  // the games an earlier run finished: set before any thread starts
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::optional<GameResult>> results;
     std::uint32_t finished = 0;
 };
 
-// Plays the next game that no thread has taken and keeps its result. False when none is left,
-// or when its game was given up.
+// Plays the next game that no thread has taken and keeps its result, and its record first: a
+// game whose line is on the disk is never played again. False when none is left, or when its
+// game was given up.
 bool play_next(const GamesRun& run, FinishedGames& games) {
-    const std::uint32_t i = games.next.fetch_add(1);
+    std::uint32_t i = games.next.fetch_add(1);
+    while (i < run.count && games.held[i] != 0) i = games.next.fetch_add(1);
     if (i >= run.count) return false;
     const GameResult r = run_game_quietly(run.first_seed + i, rate_in_turn, run.turn_limit);
     if (gave_up) return false;
     {
         const std::lock_guard<std::mutex> lock(games.mutex);
+        if (run.records != nullptr) {
+            const int e = run.records->append(game_record_json(r, run.turn_limit) + "\n");
+            if (e != 0) raise_io_error(e, run.records_path);
+        }
         games.results[i] = r;
         ++games.finished;
     }
@@ -91,19 +101,28 @@ bool play_next(const GamesRun& run, FinishedGames& games) {
     return true;
 }
 
-// The time left as if the games still to finish took as long, on average, as those done.
-std::string progress_text(std::uint32_t finished, std::uint32_t count, double elapsed) {
+// The time left as if the games still to finish took as long, on average, as those that this
+// run finished (not those an earlier one did).
+std::string progress_text(std::uint32_t finished, std::uint32_t held, std::uint32_t count,
+                          double elapsed) {
     std::string text = plain_uint(finished) + " of " + plain_uint(count) + " games done";
-    if (finished == 0) return text + ", " + duration_text(elapsed) + " so far";
-    return text + ", about " + duration_text(elapsed * (count - finished) / finished) + " left";
+    if (finished == held) return text + ", " + duration_text(elapsed) + " so far";
+    return text + ", about " + duration_text(elapsed * (count - finished) / (finished - held)) +
+           " left";
+}
+
+}  // namespace
+
+void write_games_heads(bool json) {
+    if (!json) write_line(game_line_heads());
 }
 
 void write_game(const GameResult& r, bool json) {
     write_line(json ? game_json(r) : game_line(r, decimal_separator()));
 }
 
-void write_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
-                 bool stopped, std::uint32_t count) {
+void write_games_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
+                       bool stopped, std::uint32_t count) {
     const Tally tally = tally_games(results, wall_seconds);
     if (json) {
         write_line("{\"table\":" + tally_json(tally) +
@@ -118,13 +137,19 @@ void write_table(const std::vector<GameResult>& results, double wall_seconds, bo
     for (const std::string& line : tally_lines(tally, decimal_separator())) write_line(line);
 }
 
-}  // namespace
-
 int run_games(const GamesRun& run) {
     catch_interrupt();
     const Clock::time_point start = Clock::now();
     FinishedGames shared;
     shared.results.resize(run.count);
+    shared.held.resize(run.count);
+    for (const GameResult& g : run.held) {
+        const std::size_t i = g.seed - run.first_seed;
+        if (shared.held[i] == 0) ++shared.finished;
+        shared.held[i] = 1;
+        shared.results[i] = g;
+    }
+    const std::uint32_t held = shared.finished;
 
     // As many games at once as the address space has room for and the system lets threads
     // start; with none, this thread plays them one after another between its looks at the
@@ -139,7 +164,7 @@ int run_games(const GamesRun& run) {
     const bool in_place = workers.empty();
 
     ProgressLine progress(!run.json);
-    if (!run.json) write_line(game_line_heads());
+    write_games_heads(run.json);
     std::vector<GameResult> written;
     bool stopped = false;
     while (written.size() < run.count && !stopped) {
@@ -173,18 +198,18 @@ int run_games(const GamesRun& run) {
         // Out as soon as known, on a pipe too, where the console would keep them a while.
         if (!ready.empty()) flush_output();
         if (!stopped && written.size() < run.count) {
-            progress.show(progress_text(finished, run.count, seconds_since(start)));
+            progress.show(progress_text(finished, held, run.count, seconds_since(start)));
         }
     }
     progress.clear();
     const double wall_seconds = seconds_since(start);
     if (stopped) {
-        write_table(written, wall_seconds, run.json, true, run.count);
+        write_games_table(written, wall_seconds, run.json, true, run.count);
         close_output();
         // The games under way are given up with the process.
         std::_Exit(130);
     }
     workers.clear();  // joins them: every game is done
-    write_table(written, wall_seconds, run.json, false, run.count);
+    write_games_table(written, wall_seconds, run.json, false, run.count);
     return 0;
 }

@@ -3,6 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/figures.h"
+
+class AppendFile;
 
 struct GamesRun {
     std::uint32_t first_seed = 1;
@@ -10,6 +16,12 @@ struct GamesRun {
     std::int32_t turn_limit;  // for every game, as in the one game
     unsigned workers = 1;     // the most games at once
     bool json = false;        // the lines and the table as JSON lines
+    // When given, each game's record is appended to it as soon as the game is finished.
+    AppendFile* records = nullptr;
+    std::string records_path{};  // for the report of a failed write
+    // Games of the range that an earlier run finished: not played again, but in the lines and
+    // the table as if they had just been played.
+    std::vector<GameResult> held{};
 };
 
 // Plays the games and writes their lines and the table; on a terminal and in text, a progress
@@ -20,3 +32,12 @@ struct GamesRun {
 // once with exit code 130, without waiting for the games under way; a second Ctrl+C ends it at
 // once, even while a write blocks.
 int run_games(const GamesRun& run);
+
+// The table of the results (as `games` ends with it): text lines, or one JSON object with
+// "interrupted". `count` is the games that the run was asked for.
+void write_games_table(const std::vector<GameResult>& results, double wall_seconds, bool json,
+                       bool stopped, std::uint32_t count);
+
+// The heads of the text lines, and one game's line or JSON object.
+void write_games_heads(bool json);
+void write_game(const GameResult& result, bool json);

@@ -45,19 +45,6 @@ GameResult single_game(std::uint32_t seed, int turns) {
     return g;
 }
 
-// The wall-clock figures: a game line's seconds, the table's speeds and wall time.
-std::string mask_times(const std::string& text) {
-    // The seconds are right-aligned: their padding goes with them.
-    static const std::regex game_seconds("(\r\n +\\d+ +-?\\d+ +\\d+ +\\d+) +\\d+\\.\\d\\d(?=\r\n)");
-    static const std::regex speeds(
-        "((?:turns per second|moves tried per second|wall time) +)[0-9.]+");
-    static const std::regex json_times(
-        "(\"(?:seconds|wall_seconds|turns_per_second|moves_tried_per_second)\":)[0-9.]+");
-    std::string out = std::regex_replace(text, game_seconds, "$1 #");
-    out = std::regex_replace(out, speeds, "$1#");
-    return std::regex_replace(out, json_times, "$1#");
-}
-
 std::string lines(const std::vector<std::string>& texts) {
     std::string s;
     for (const std::string& t : texts) s += t + "\r\n";

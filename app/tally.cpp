@@ -1,0 +1,36 @@
+#include "app/tally.h"
+
+#include <cstring>
+
+#include "runtime/append_file.h"
+#include "runtime/error_line.h"
+#include "study/game_records.h"
+#include "study/games.h"
+
+std::string tally_command(const CommandLine& c) {
+    std::vector<NamedRecords> files;
+    for (const std::string& name : c.record_files) {
+        std::string text;
+        if (const int e = read_file(name, text); e != 0) {
+            return "tally: " + name + ": " + std::strerror(e);
+        }
+        NamedRecords f{name, read_game_records(text)};
+        if (!f.records.error.empty()) return "tally: " + name + ": " + f.records.error;
+        if (!f.records.warning.empty())
+            write_error_line("tilemind: tally: " + name + ": " + f.records.warning);
+        files.push_back(std::move(f));
+    }
+    const MergedGames merged = merge_game_records(files);
+    if (!merged.error.empty()) return "tally: " + merged.error;
+    // The records keep each game's own time, not the wall time of the runs: the speed is that of
+    // the games as if played one after another.
+    double seconds = 0;
+    write_games_heads(c.json);
+    for (const GameResult& g : merged.games) {
+        write_game(g, c.json);
+        seconds += g.seconds;
+    }
+    const auto count = static_cast<std::uint32_t>(merged.games.size());
+    write_games_table(merged.games, seconds, c.json, false, count);
+    return "";
+}
