@@ -249,10 +249,12 @@ std::string settings_members() {
 
 std::string differing_setting(const JsonValue& object) {
     const JsonParse mine = parse_json('{' + settings_members() + '}');
-    for (const auto& [key, value] : mine.value->members) {
-        const JsonValue* theirs = object.find(key);
-        if (theirs == nullptr || theirs->kind != value.kind || theirs->text != value.text) {
-            return key;
+    const JsonValue& m = *mine.value;
+    for (std::size_t i = 0; i < m.names.size(); ++i) {
+        const JsonValue* theirs = object.find(m.names[i]);
+        if (theirs == nullptr || theirs->kind != m.values[i].kind ||
+            theirs->text != m.values[i].text) {
+            return m.names[i];
         }
     }
     return "";

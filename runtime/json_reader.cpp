@@ -82,7 +82,8 @@ class Parser {
             if (!take(':')) return fail("a missing ':'");
             JsonValue member;
             if (!value(member, depth + 1)) return false;
-            v.members.emplace_back(std::move(name), std::move(member));
+            v.names.push_back(std::move(name));
+            v.values.push_back(std::move(member));
         } while (take(','));
         return take('}') || fail("a missing '}'");
     }
@@ -197,8 +198,8 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::find(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-        if (key == name) return &value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) return &values[i];
     }
     return nullptr;
 }

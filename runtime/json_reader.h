@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct JsonValue {
@@ -15,7 +14,10 @@ struct JsonValue {
     bool boolean = false;
     std::string text;  // a string's characters, or a number's text as written
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;  // in their order
+    // An object's members in their order, names and values side by side (a pair would need
+    // the value's type complete here).
+    std::vector<std::string> names;
+    std::vector<JsonValue> values;
 
     // The member of that name, or nullptr (also when this is no object).
     const JsonValue* find(std::string_view name) const;
