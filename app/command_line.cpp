@@ -134,6 +134,26 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         "cut at --turns N as that one is. --threads N caps the games played at once (default: "
         "the CPUs the process may use); --json writes the lines and the table as JSON. Ctrl+C "
         "writes the table of the games finished so far and exits with code 130.");
+
+    // The terminal game: a person plays, with the engine beside them.
+    CLI::App* terminal = app.add_subcommand(
+        "play",
+        "Play the game yourself in the terminal, full screen, with the engine's hints: the "
+        "arrows or w a s d move, h rates the four moves, e lets the engine play one, space lets "
+        "it play on, u takes a move back, q quits");
+    std::string record_file;
+    CLI::Option* record_opt =
+        terminal
+            ->add_option("--record", record_file,
+                         "Keep the game in FILE as it is played (JSON Lines, each move synced to "
+                         "the disk); a FILE that holds a game continues it")
+            ->type_name("FILE");
+    terminal->fallthrough();
+    terminal->footer(
+        "--seed N starts the game of seed N (default 0, the standard game); with --record of an "
+        "existing game it must be that game's seed. --threads N caps the threads of the hints.");
+    terminal->allow_extras();
+
     app.require_subcommand(0, 1);
     app.footer("The syntax of a Board: tilemind analyse --help");
     // Arguments that nothing takes are reported here, by name.
@@ -158,7 +178,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
 
     for (const CLI::App* a :
          {static_cast<const CLI::App*>(&app), static_cast<const CLI::App*>(analyse),
-          static_cast<const CLI::App*>(games)}) {
+          static_cast<const CLI::App*>(games), static_cast<const CLI::App*>(terminal)}) {
         if (!a->remaining().empty()) return bad_usage(extra_error(a->remaining().front()));
     }
 
@@ -226,6 +246,20 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             if (!b.ok) return bad_usage("analyse: Board " + excerpt(arg) + ": " + b.error);
             c.boards.emplace_back(b.board);
         }
+    }
+
+    if (terminal->parsed()) {
+        for (const CLI::Option* game_only : {turns_opt, no_wait_opt, chart_opt}) {
+            if (game_only->count() > 0) {
+                return bad_usage(game_only->get_name() + " is an option of the game, not of play");
+            }
+        }
+        if (json) return bad_usage("--json is an option of the game, not of play");
+        if (record_opt->count() > 0 && record_file.empty())
+            return bad_usage("--record needs a value FILE");
+        c.command = Command::terminal_play;
+        c.record = record_file;
+        c.seed_given = seed_opt->count() > 0;
     }
     return c;
 }

@@ -10,11 +10,12 @@
 #include "game/game.h"
 
 enum class Command {
-    play,       // the game
-    analyse,    // rate the Boards given
-    games,      // play many games at once and print the table
-    print,      // write `text` (the usage or the version) and end
-    bad_usage,  // write `error` on standard error and end with exit code 2
+    play,           // the game
+    analyse,        // rate the Boards given
+    games,          // play many games at once and print the table
+    terminal_play,  // a person plays in the terminal, with the engine's hints
+    print,          // write `text` (the usage or the version) and end
+    bad_usage,      // write `error` on standard error and end with exit code 2
 };
 
 struct CommandLine {
@@ -28,6 +29,9 @@ struct CommandLine {
     std::uint32_t games = 0;  // games: how many
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
+    // play (the terminal game): the record's file, empty for none; whether --seed was given.
+    std::string record{};
+    bool seed_given = false;
     std::string text{};
     std::string error{};  // one line, without its line break
 };

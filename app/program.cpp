@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/games.h"
 #include "app/play.h"
+#include "app/terminal_play.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/console.h"
@@ -80,6 +81,11 @@ int run_command_line(int argc, const char* const argv[]) {
         case Command::games:
             games_command(c);
             break;
+        case Command::terminal_play: {
+            const int code = terminal_play_command(c);
+            finish();
+            return code;
+        }
         default:
             play_command(c);
             break;
