@@ -165,8 +165,7 @@ int open_record(const CommandLine& c, const Setup& s, const Game& game, AppendFi
 
 std::string pace_text(int pace) {
     const int ms = pace_ms[pace];
-    return ms == 0 ? std::string("as fast as it rates")
-                   : "a move every " + std::to_string(ms) + " ms";
+    return ms == 0 ? std::string("no wait") : std::to_string(ms) + " ms a move";
 }
 
 // What the engine is asked to do with the ratings of the Board shown.
@@ -287,7 +286,7 @@ class TerminalGame {
                 take_back();
                 return;
             default:
-                view_.message = "Keys: arrows or w a s d, h, e, space, + -, u, q.";
+                view_.message = "Not a key of the game: the keys are on the right.";
                 return;
         }
     }

@@ -45,17 +45,18 @@ void keep_capability(const char* name) {
     saved.leave_size += n;
 }
 
-// Background colours by rank, light to dark and warm to cool as the tiles grow, in the 256-colour
-// palette and in the eight basic colours. The text is dark on the light ones, white on the others.
-constexpr std::array<short, 18> rich_background = {250, 255, 230, 216, 209, 203, 160, 229, 228,
-                                                   227, 220, 214, 141, 99,  63,  33,  27,  21};
+// Background colours by rank, in the 256-colour palette: warm from white to red up to 64, then
+// yellow to green, and cool from 4096 on; and in the eight basic colours. The text is dark on the
+// light ones, white on the others. Index 0 is the empty cell.
+constexpr std::array<short, 18> rich_background = {242, 255, 230, 222, 215, 203, 160, 229, 227,
+                                                   184, 148, 76,  37,  33,  63,  129, 90,  53};
 constexpr std::array<short, 18> basic_background = {
     COLOR_BLACK, COLOR_WHITE,   COLOR_WHITE,   COLOR_YELLOW, COLOR_YELLOW, COLOR_RED,
     COLOR_RED,   COLOR_GREEN,   COLOR_GREEN,   COLOR_CYAN,   COLOR_CYAN,   COLOR_BLUE,
     COLOR_BLUE,  COLOR_MAGENTA, COLOR_MAGENTA, COLOR_BLUE,   COLOR_BLUE,   COLOR_BLUE};
 
 bool dark_background(int rank, bool rich) {
-    if (rich) return rank >= 6 && (rank < 7 || rank >= 12);
+    if (rich) return rank == 6 || rank >= 12;
     const short bg = basic_background[static_cast<std::size_t>(rank)];
     return bg == COLOR_RED || bg == COLOR_BLUE || bg == COLOR_MAGENTA || bg == COLOR_BLACK;
 }
@@ -121,28 +122,32 @@ void draw_hint(const PlayView& view, int width) {
     const int x = panel_left;
     if (!view.hint || view.hint->board != view.position.board) {
         attron(A_DIM);
-        put(y, x, "Hint: press h to rate the four moves", width);
+        put(y, x, "Hint: h rates the four moves", width);
         attroff(A_DIM);
         return;
     }
     const HintView& h = *view.hint;
     attron(A_BOLD);
-    put(y++, x, "Hint: the ratings of analyse " + board_hex(h.board), width);
+    put(y++, x, "Hint (analyse " + board_hex(h.board) + ")", width);
     attroff(A_BOLD);
     put(y++, x,
         format_text("Current scores: heur %.0f, actual %.0f",
                     {board_heur(h.board), board_score(h.board)}),
         width);
-    put(y++, x, "move         rating      tried      hits    ms", width);
+    const auto row = [](std::string_view name, const std::string& rating, const std::string& tried,
+                        const std::string& hits, const std::string& ms) {
+        std::string r(name);
+        r.resize(5, ' ');
+        return r + padded(rating, 12) + padded(tried, 10) + padded(hits, 9) + padded(ms, 5);
+    };
+    put(y++, x, row("move", "rating", "tried", "hits", "ms"), width);
     for (MoveCode move = 0; move < 4; ++move) {
         const Rating& r = h.ratings[static_cast<std::size_t>(move)];
-        std::string row = std::string(move_name(move));
-        row.resize(5, ' ');
-        row += padded(format_text("%f", {r.value}), 14) +
-               padded(std::to_string(r.moves_tried), 11) +
-               padded(std::to_string(r.cache_hits), 10) + padded(std::to_string(r.ms), 6);
         if (move == h.best) attron(A_BOLD);
-        put(y++, x, row, width);
+        put(y++, x,
+            row(move_name(move), format_text("%f", {r.value}), std::to_string(r.moves_tried),
+                std::to_string(r.cache_hits), std::to_string(r.ms)),
+            width);
         if (move == h.best) attroff(A_BOLD);
     }
     put(y, x,
@@ -162,7 +167,7 @@ void draw_game(const PlayView& view, int columns, bool colours) {
     put(1, 1,
         "turn " + std::to_string(p.moves + 1) + "   score " +
             std::to_string(static_cast<long long>(shown_score(p))) + "   highest tile " +
-            (rank == 0 ? std::string("none") : tile_text(rank)),
+            tile_text(rank),
         columns - 1);
     attroff(A_BOLD);
 
@@ -172,21 +177,22 @@ void draw_game(const PlayView& view, int columns, bool colours) {
     const int width = columns - panel_left;
     draw_hint(view, width);
     attron(A_BOLD);
-    put(grid_top + 9, panel_left, view.status, width);
+    put(grid_top + 8, panel_left, view.status, width);
     attroff(A_BOLD);
-    put(grid_top + 10, panel_left, view.message, width);
-    const std::array<std::string, 6> keys = {
+    const std::array<std::string, 7> keys = {
         "arrows, w a s d  move",
         "h      hint: the four moves rated",
         "e      the engine plays one move",
-        "space  the engine plays on, " + view.pace,
-        "+ -    faster, slower;  u  take back",
+        "space  the engine plays on: " + view.pace,
+        "+ -    the engine faster, slower",
+        "u      take the last move back",
         "q      quit",
     };
+    const int keys_top = grid_top + grid_height - static_cast<int>(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        put(grid_top + 12 + static_cast<int>(i), panel_left, keys[i], width);
+        put(keys_top + static_cast<int>(i), panel_left, keys[i], width);
     }
-    const int below = grid_top + grid_height + 1;
+    const int below = grid_top + grid_height;
     if (view.over) {
         attron(A_BOLD | A_REVERSE);
         put(below, 1,
@@ -195,10 +201,13 @@ void draw_game(const PlayView& view, int columns, bool colours) {
             columns - 1);
         attroff(A_BOLD | A_REVERSE);
     }
-    put(below + 2, 1,
+    put(below + 1, 1, view.message, columns - 1);
+    attron(A_DIM);
+    put(below + 3, 1,
         view.record.empty() ? std::string("No record: --record FILE keeps the game.")
                             : "Record: " + view.record + " (each move kept as it is played)",
         columns - 1);
+    attroff(A_DIM);
 }
 
 }  // namespace
