@@ -1,5 +1,6 @@
 #include "app/terminal_play.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +106,13 @@ struct Setup {
 Setup read_game(const CommandLine& c, Game& game) {
     game.seed = c.seed;
     Setup s;
+    // A device or a pipe is no record: it would be read without end, or not kept.
+    struct stat st {};
+    if (!c.record.empty() && ::stat(c.record.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        say("tilemind: play: " + c.record + ": not a regular file");
+        s.exit_code = 2;
+        return s;
+    }
     std::string text;
     const int read = c.record.empty() ? ENOENT : read_file(c.record, text);
     if (read != 0 && read != ENOENT) {

@@ -417,6 +417,33 @@ TEST_F(TerminalPlay, SignalsAndAClosedTerminalLeaveTheRecordWholeAndTheTerminalU
     }
 }
 
+// A record that can no longer be written (here past the file-size limit) ends the game with the
+// I/O error report and exit code 1, the terminal given back and the record whole up to the move
+// before.
+TEST_F(TerminalPlay, ARecordThatCannotBeWrittenIsTheReportWithTheTerminalGivenBack) {
+    const std::string record = temp_path("limit.jsonl");
+    std::filesystem::remove(record);
+    // One block (512 or 1024 bytes, by the shell): the start line and a move without ratings,
+    // not three more with them.
+    Terminal t("ulimit -f 1; " + game_command({"--record", record}));
+    ASSERT_TRUE(t.started());
+    t.wait_for(shows_board(0x10002));
+    t.keys({"Right"});
+    t.wait_for_text("turn 2 ");
+    t.keys({"+", "+", "+", "Space"});
+    EXPECT_EQ(exit_line(t), "exit code 1");
+    const std::string s = t.wait_for_text("icanon");
+    EXPECT_NE(s.find("Exception IOError in module tilemind"), std::string::npos) << s;
+    EXPECT_TRUE(std::regex_search(s, std::regex("(^|\\s)icanon\\b"))) << s;
+    EXPECT_EQ(s.find("tilemind  seed"), std::string::npos) << "the game's screen stayed";
+    const RecordRead r = read_record(file_text(record));
+    ASSERT_TRUE(r.record) << r.error;
+    EXPECT_EQ(r.warning, "");
+    EXPECT_GE(r.record->turns.size(), 1u);
+    EXPECT_LT(r.record->turns.size(), 4u);
+    std::filesystem::remove(record);
+}
+
 TEST_F(TerminalPlay, AWindowTooSmallSaysSoAndTheGameIsDrawnOnceItIsLargeEnough) {
     Terminal t(game_command({}), 60, 20);
     ASSERT_TRUE(t.started());
@@ -468,6 +495,10 @@ TEST_F(TerminalPlay, NoTerminalOrABadRecordIsOneLineAndExitCodeTwo) {
     EXPECT_EQ(other.exit_code, 2);
     EXPECT_EQ(other.err, "tilemind: play: " + record + " is a game of seed 4, not of --seed 5\n");
     EXPECT_EQ(file_text(record), record_start_json(4) + "\n");
+
+    const RunResult device = run_tilemind({"play", "--record", "/dev/zero"});
+    EXPECT_EQ(device.exit_code, 2);
+    EXPECT_EQ(device.err, "tilemind: play: /dev/zero: not a regular file\n");
 
     const RunResult usage = run_tilemind({"play", "--turns", "3"});
     EXPECT_EQ(usage.exit_code, 2);
