@@ -213,6 +213,7 @@ class TerminalGame {
             if (key == Key::none) continue;
             dirty = true;
             if (key == Key::quit) return leave(0);
+            if (key == Key::gone) return leave(128 + SIGHUP);
             if (key == Key::resize) continue;
             if (key == Key::faster || key == Key::slower) {
                 pace_ += key == Key::faster ? -1 : 1;

@@ -1,6 +1,7 @@
 #include "show/terminal_screen.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -278,8 +279,12 @@ Key TerminalScreen::next_key(int wait_ms) {
     timeout(wait_ms);
     const int ch = getch();
     switch (ch) {
-        case ERR:
-            return Key::none;
+        case ERR: {
+            // A terminal hung up makes every read fail at once: that is no key, and no wait.
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            const bool hung_up = ::poll(&in, 1, 0) == 1 && (in.revents & (POLLHUP | POLLERR)) != 0;
+            return hung_up ? Key::gone : Key::none;
+        }
         case KEY_UP:
         case 'w':
         case 'W':

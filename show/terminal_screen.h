@@ -41,6 +41,7 @@ enum class Key {
     undo,
     quit,
     resize,  // the window changed size: draw again
+    gone,    // the terminal is gone (hung up) without a SIGHUP to say so
     other,
 };
 
