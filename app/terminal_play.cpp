@@ -4,8 +4,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "board/board_text.h"
+#include "game/record.h"
+#include "runtime/append_file.h"
+#include "runtime/failure.h"
+#include "search/rating_thread.h"
+#include "show/terminal_screen.h"
 
 namespace {
 
@@ -22,6 +34,7 @@ void say(std::string_view text) {
 
 }  // namespace
 
+// Without ncurses (the cross builds) the command is there to say so.
 #ifndef TILEMIND_TERMINAL
 
 int terminal_play_command(const CommandLine&) {
@@ -30,19 +43,6 @@ int terminal_play_command(const CommandLine&) {
 }
 
 #else
-
-#include <chrono>
-#include <csignal>
-#include <cstring>
-#include <optional>
-#include <vector>
-
-#include "board/board_text.h"
-#include "game/record.h"
-#include "runtime/append_file.h"
-#include "runtime/failure.h"
-#include "search/rating_thread.h"
-#include "show/terminal_screen.h"
 
 namespace {
 
