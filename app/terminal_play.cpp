@@ -77,8 +77,10 @@ void catch_signals() {
     set_report_prelude(restore_terminal_from_signal);
 }
 
-// The key loop's longest wait for a key: the pace of the signals' and the ratings' checks.
+// The key loop's longest wait for a key: the pace of the signals' checks; shorter while a rating
+// is awaited, so that the engine's move follows its rating at once.
 constexpr int poll_ms = 20;
+constexpr int rating_poll_ms = 2;
 
 // The engine's pace when it plays on: the wait between its moves, '+' and '-' step through them.
 constexpr int pace_ms[] = {0, 25, 50, 100, 200, 350, 500, 800, 1200, 2000};
@@ -209,7 +211,7 @@ class TerminalGame {
                 show();
                 dirty = false;
             }
-            const Key key = screen_.next_key(poll_ms);
+            const Key key = screen_.next_key(awaiting_ ? rating_poll_ms : poll_ms);
             if (key == Key::none) continue;
             dirty = true;
             if (key == Key::quit) return leave(0);
