@@ -112,9 +112,10 @@ class Terminal {
 };
 
 // The command of the pane: the game, then its exit code and the terminal's modes, and the pane
-// left open to be read.
+// left open to be read. Ctrl+C reaches the pane's shell as well as the game: the shell's trap
+// keeps it going (the game itself starts with the signal's default action, as from a shell).
 std::string game_command(const std::vector<std::string>& args) {
-    std::string c = "env LC_ALL=C.UTF-8 " + quoted(TILEMIND_BINARY) + " play";
+    std::string c = "trap : INT; env LC_ALL=C.UTF-8 " + quoted(TILEMIND_BINARY) + " play";
     for (const std::string& a : args) {
         c += ' ';
         c += quoted(a);
