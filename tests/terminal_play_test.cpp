@@ -339,6 +339,38 @@ TEST_F(TerminalPlay, HintMoveTakeBackAndTheEngineAsAnalyseAndTheStandardGameHave
     std::filesystem::remove(record);
 }
 
+// The turn that the screen shows, or 0.
+int screen_turn(const std::string& screen) {
+    std::smatch m;
+    return std::regex_search(screen, m, std::regex(" turn (\\d+) ")) ? std::stoi(m[1]) : 0;
+}
+
+// Space lets the engine play on until a key stops it: the game then stays where the screen says,
+// and each of its moves is the engine's, with the ratings it chose by.
+TEST_F(TerminalPlay, TheEnginePlaysOnUntilAKeyStopsIt) {
+    const std::string record = temp_path("on.jsonl");
+    std::filesystem::remove(record);
+    Terminal t(game_command({"--record", record}));
+    ASSERT_TRUE(t.started());
+    t.wait_for(shows_board(0x10002));
+    // Without a wait between the engine's moves: one that went on after the key would show.
+    t.keys({"+", "+", "+", "+", "+", "+", "Space"});
+    t.wait_for([](const std::string& s) { return screen_turn(s) >= 4; });
+    t.keys({"x"});
+    const int turn = screen_turn(t.wait_for_text("Stopped."));
+    t.keys({"q"});
+    EXPECT_EQ(exit_line(t), "exit code 0");
+    const RecordRead r = read_record(file_text(record));
+    ASSERT_TRUE(r.record) << r.error;
+    ASSERT_EQ(r.record->turns.size(), static_cast<std::size_t>(turn - 1));
+    for (const RecordTurn& played : r.record->turns) {
+        EXPECT_EQ(played.by, Chooser::engine);
+        ASSERT_TRUE(played.ratings);
+        EXPECT_EQ(played.move, best_move(*played.ratings));
+    }
+    std::filesystem::remove(record);
+}
+
 // A record of the program's own game, stopped after 3 turns and with a line cut short after it,
 // continues at turn 4: the cut line and the result taken back, the new turn appended.
 TEST_F(TerminalPlay, ARecordGivenContinuesTheGame) {
