@@ -56,7 +56,8 @@ extern "C" void on_stop_signal(int signal) {
     stop_signal = signal;
 }
 
-// A crash gives the terminal back before the system ends the process as it would have.
+// A crash, or Ctrl+\ (SIGQUIT), gives the terminal back before the system ends the process as it
+// would have.
 extern "C" void on_fatal_signal(int signal) {
     restore_terminal_from_signal();
     std::signal(signal, SIG_DFL);
@@ -64,7 +65,7 @@ extern "C" void on_fatal_signal(int signal) {
 }
 
 constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGILL};
+constexpr int fatal_signals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGQUIT};
 
 void catch_signals() {
     struct sigaction action {};

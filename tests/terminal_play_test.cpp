@@ -401,32 +401,41 @@ TEST_F(TerminalPlay, ARecordGivenContinuesTheGame) {
     std::filesystem::remove(record);
 }
 
-// Ctrl+C and SIGTERM end the game with the terminal given back and the record whole; so does a
-// terminal that goes away (the tmux server killed: SIGHUP), with the engine playing on.
+// Ctrl+C and SIGTERM end the game with the terminal given back and the record whole; so do a
+// crash (SIGSEGV: the system's own end after the terminal is given back) and a terminal that goes
+// away (the tmux server killed: SIGHUP), with the engine playing on.
 TEST_F(TerminalPlay, SignalsAndAClosedTerminalLeaveTheRecordWholeAndTheTerminalUsable) {
-    for (const std::string way : {"C-c", "SIGTERM", "kill-server"}) {
-        SCOPED_TRACE(way);
+    struct Way {
+        std::string name;
+        int signal;     // sent to the game's process, 0 for none
+        int exit_code;  // as the pane's shell tells it, 0 for a pane that goes away
+    };
+    for (const Way& way : {Way{"C-c", 0, 130}, Way{"SIGTERM", SIGTERM, 143},
+                           Way{"SIGSEGV", SIGSEGV, 128 + SIGSEGV}, Way{"kill-server", 0, 0}}) {
+        SCOPED_TRACE(way.name);
         const std::string record = temp_path("signal.jsonl");
         std::filesystem::remove(record);
-        Terminal t(way == "kill-server" ? "exec env LC_ALL=C.UTF-8 " + quoted(TILEMIND_BINARY) +
-                                              " play --record " + quoted(record)
-                                        : game_command({"--record", record}));
+        const bool gone = way.name == "kill-server";
+        // No core file left behind by the crash.
+        Terminal t(gone ? "exec env LC_ALL=C.UTF-8 " + quoted(TILEMIND_BINARY) + " play --record " +
+                              quoted(record)
+                        : "ulimit -c 0; " + game_command({"--record", record}));
         ASSERT_TRUE(t.started());
         t.wait_for(shows_board(0x10002));
         const int pid = t.pane_pid();
         t.keys({"+", "+", "+", "Space"});
         t.wait_for_text("turn 6 ");
-        if (way == "C-c") {
+        if (way.name == "C-c") {
             t.keys({"C-c"});
-        } else if (way == "SIGTERM") {
+        } else if (way.signal != 0) {
             // The game's own process: the child of the pane's shell.
             const int game = child_of(pid);
             ASSERT_GT(game, 0);
-            ::kill(game, SIGTERM);
+            ::kill(game, way.signal);
         } else {
             t.kill_server();
         }
-        if (way == "kill-server") {
+        if (gone) {
             // The pane's process was the game itself: wait for it to end.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (running(pid) && std::chrono::steady_clock::now() < end) {
@@ -434,7 +443,7 @@ TEST_F(TerminalPlay, SignalsAndAClosedTerminalLeaveTheRecordWholeAndTheTerminalU
             }
             EXPECT_FALSE(running(pid)) << "the game did not end";
         } else {
-            EXPECT_EQ(exit_line(t), way == "C-c" ? "exit code 130" : "exit code 143");
+            EXPECT_EQ(exit_line(t), "exit code " + std::to_string(way.exit_code));
             // The terminal's modes as they were: lines edited, keys echoed, the cursor shown.
             const std::string s = t.wait_for_text("icanon");
             EXPECT_TRUE(std::regex_search(s, std::regex("(^|\\s)icanon\\b"))) << s;
