@@ -60,6 +60,10 @@ class Terminal {
         started_ = !tmux_.empty() && tmux({"new-session", "-d", "-x", std::to_string(columns), "-y",
                                            std::to_string(lines), command})
                                              .exit_code == 0;
+        if (started_) {
+            socket_path_ = tmux({"display-message", "-p", "#{socket_path}"}).out;
+            if (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
+        }
     }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -101,13 +105,18 @@ class Terminal {
         return std::atoi(tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"}).out.c_str());
     }
 
+    // Ends the server and takes its socket away: tmux leaves the file behind.
     void kill_server() const {
-        if (started_) tmux({"kill-server"});
+        if (!started_) return;
+        tmux({"kill-server"});
+        std::error_code ignored;
+        if (socket_path_.ends_with("/" + socket_)) std::filesystem::remove(socket_path_, ignored);
     }
 
   private:
     std::string tmux_;
     std::string socket_;
+    std::string socket_path_;
     bool started_ = false;
 };
 
