@@ -198,6 +198,25 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         "under the game's score and highest tile; --threads N caps the search threads.");
     review->allow_extras();
 
+    // The terminal game: a person plays, with the engine beside them.
+    CLI::App* terminal = app.add_subcommand(
+        "play",
+        "Play the game yourself in the terminal, full screen, with the engine's hints: the "
+        "arrows or w a s d move, h rates the four moves, e lets the engine play one, space lets "
+        "it play on, u takes a move back, q quits");
+    std::string record_file;
+    CLI::Option* record_file_opt =
+        terminal
+            ->add_option("--record", record_file,
+                         "Keep the game in FILE as it is played (JSON Lines, each move synced to "
+                         "the disk); a FILE that holds a game continues it")
+            ->type_name("FILE");
+    terminal->fallthrough();
+    terminal->footer(
+        "--seed N starts the game of seed N (default 0, the standard game); with --record of an "
+        "existing game it must be that game's seed. --threads N caps the threads of the hints.");
+    terminal->allow_extras();
+
     app.require_subcommand(0, 1);
     app.footer("The syntax of a Board: tilemind analyse --help");
     // Arguments that nothing takes are reported here, by name.
@@ -233,11 +252,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         return bad_usage(usage_error(app, e));
     }
 
-    const std::pair<const CLI::Option*, bool> valued[] = {{seed_opt, true},
-                                                          {turns_opt, true},
-                                                          {threads_opt, true},
-                                                          {chart_opt, false},
-                                                          {out_opt, false}};
+    const std::pair<const CLI::Option*, bool> valued[] = {
+        {seed_opt, true},   {turns_opt, true}, {threads_opt, true},
+        {chart_opt, false}, {out_opt, false},  {record_file_opt, false}};
     for (const auto& [option, number] : valued) {
         for (const std::string& value : option->results()) {
             if (is_left_out(value, number)) {
@@ -248,7 +265,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     // An option given again must say the same again, flags and options with a value alike: a
     // script may well pass a flag twice, and two different values are never chosen between.
-    const CLI::App* const apps[] = {&app, analyse, games, review, tally};
+    const CLI::App* const apps[] = {&app, analyse, games, review, tally, terminal};
     for (const CLI::App* a : apps) {
         for (const CLI::Option* o : a->get_options()) {
             if (!o->nonpositional()) continue;
@@ -372,6 +389,20 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             return bad_usage("tally: no record file given (see tilemind tally --help)");
         c.command = Command::tally;
         c.record_files = tally_files;
+    }
+
+    if (terminal->parsed()) {
+        for (const CLI::Option* game_only : {turns_opt, no_wait_opt, chart_opt}) {
+            if (game_only->count() > 0) {
+                return bad_usage(game_only->get_name() + " is an option of the game, not of play");
+            }
+        }
+        if (json) return bad_usage("--json is an option of the game, not of play");
+        if (record_file_opt->count() > 0 && record_file.empty())
+            return bad_usage("--record needs a value FILE");
+        c.command = Command::terminal_play;
+        c.record = record_file;
+        c.seed_given = seed_opt->count() > 0;
     }
     return c;
 }

@@ -10,13 +10,14 @@
 #include "game/game.h"
 
 enum class Command {
-    play,       // the game
-    analyse,    // rate the Boards given
-    games,      // play many games at once and print the table
-    review,     // set the moves of a record against the engine's best
-    tally,      // the table of the games that record files hold
-    print,      // write `text` (the usage or the version) and end
-    bad_usage,  // write `error` on standard error and end with exit code 2
+    play,           // the game
+    analyse,        // rate the Boards given
+    games,          // play many games at once and print the table
+    review,         // set the moves of a record against the engine's best
+    tally,          // the table of the games that record files hold
+    terminal_play,  // a person plays in the terminal, with the engine's hints
+    print,          // write `text` (the usage or the version) and end
+    bad_usage,      // write `error` on standard error and end with exit code 2
 };
 
 struct CommandLine {
@@ -30,9 +31,12 @@ struct CommandLine {
     std::uint32_t games = 0;  // games: how many
     // analyse: each Board given; an empty one stands for "-", the Boards of standard input.
     std::vector<std::optional<Board>> boards{};
-    std::string record{};  // review: the record's file, "-" for standard input
-    std::string out{};     // games: the file that each finished game is appended to
-    bool resume = false;   // games: play only the seeds that `out` does not hold yet
+    // review: the record's file, "-" for standard input; play (the terminal game): the
+    // record's file, empty for none.
+    std::string record{};
+    bool seed_given = false;  // play: whether --seed was given, to check it against the record
+    std::string out{};        // games: the file that each finished game is appended to
+    bool resume = false;      // games: play only the seeds that `out` does not hold yet
     std::vector<std::string> record_files{};  // tally: the files of game records
     std::string text{};
     std::string error{};  // one line, without its line break

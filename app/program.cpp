@@ -9,6 +9,7 @@
 #include "app/play.h"
 #include "app/review.h"
 #include "app/tally.h"
+#include "app/terminal_play.h"
 #include "board/eval.h"
 #include "board/moves.h"
 #include "runtime/console.h"
@@ -81,6 +82,11 @@ int run_command_line(int argc, const char* const argv[]) {
                                                                      : tally_command(c);
             finish();
             return error.empty() ? 0 : refuse("tilemind: " + error);
+        }
+        case Command::terminal_play: {
+            const int code = terminal_play_command(c);
+            finish();
+            return code;
         }
         default:
             play_command(c);

@@ -59,6 +59,7 @@ void write_all(int fd, std::string_view s) {
 }
 
 std::atomic<bool> reporting{false};
+std::atomic<void (*)()> report_prelude{nullptr};
 thread_local bool reporting_here = false;
 std::atomic<void (*)()> failure_cleanup{nullptr};
 
@@ -100,6 +101,7 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
     reporting_here = true;
     // First, so that a report that cannot be written leaves no unfinished file either.
     if (void (*cleanup)() = failure_cleanup.load()) cleanup();
+    if (void (*prelude)() = report_prelude.load()) prelude();
 
     // Output already written by the program must not be lost; a failure here is dropped.
     flush_output_quietly();
@@ -126,6 +128,10 @@ void raise_unhandled(ErrorKind kind, std::string_view message, const void* addre
     text.add(tail.view());
     write_all(2, text.view());
     ::_exit(1);
+}
+
+void set_report_prelude(void (*prelude)()) {
+    report_prelude.store(prelude);
 }
 
 ErrorMessage io_error_message(int code) {

@@ -23,6 +23,11 @@ std::string_view error_kind_name(ErrorKind kind);
 // failure is reported, a later one in another thread waits for the exit.
 [[noreturn]] void raise_unhandled(ErrorKind kind, std::string_view message, const void* address);
 
+// A function that the report runs before it writes anything, from whatever thread or signal
+// handler fails: one that gives the terminal back (the terminal game). It must be
+// async-signal-safe. nullptr for none.
+void set_report_prelude(void (*prelude)());
+
 // The code of an I/O error when standard output cannot be used at all (not open, or read-only).
 inline constexpr int io_output_unusable = 105;
 

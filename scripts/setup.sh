@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what tilemind needs, and nothing that is already there:
-#   scripts/setup.sh play    the compiler, CMake, Ninja and what the program links (CLI11)
+#   scripts/setup.sh play    the compiler, CMake, Ninja and what the program links (CLI11, ncurses)
 #   scripts/setup.sh test    all of that, and what the tests, benchmarks and cross checks need
 # Everything it prints goes to standard error, so that a script's standard output stays its own.
 set -euo pipefail
@@ -20,6 +20,8 @@ command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v ninja >/dev/null 2>&1 || need+=(ninja-build)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+# The terminal game draws with ncurses.
+[ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
 
 if [ "$set_name" = test ]; then
     command -v clang++ >/dev/null 2>&1 || need+=(clang)
@@ -41,6 +43,8 @@ if [ "$set_name" = test ]; then
     # The study across machines is checked on a one-node Slurm cluster started by the check.
     command -v slurmctld >/dev/null 2>&1 || need+=(slurm-wlm)
     command -v munged >/dev/null 2>&1 || need+=(munge)
+    # The terminal game's tests play it in a terminal of tmux.
+    command -v tmux >/dev/null 2>&1 || need+=(tmux)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then
