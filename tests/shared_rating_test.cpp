@@ -1,9 +1,13 @@
-// A rating shared with a scout and helpers gives every figure of the rating alone.
+// A rating shared with a scout and helpers gives every figure of the rating alone, and a helper's
+// results reach the rating's thread whole.
 #include "search/shared_rating.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
+#include <cstdint>
+#include <thread>
 
 #include "bench/crew_rating.h"
 #include "bench/game_spread.h"
@@ -70,5 +74,44 @@ TEST_P(SharedRatingTest, EveryFigureIsTheRatingsAlone) {
 INSTANTIATE_TEST_SUITE_P(Crews, SharedRatingTest,
                          ::testing::Values(Crew{true, 0}, Crew{true, 1}, Crew{true, 3},
                                            Crew{false, 2}));
+
+// A helper's results as the rating's thread takes them, driven by hand: the scout's list, then a
+// helper that rates it all, then the takes. The moves tried go up to the most that a subtree of
+// two levels can try, 4 + 4 moves * 15 cells * 2 ranks * 4 = 484. The same SharedRating serves a
+// second rating, which counts only its own subtrees as rated by helpers.
+TEST(SharedRatingResults, CarryEveryMovesTriedAndCountEachRatingsOwn) {
+    const auto rated_by_helper = [](Board b) {
+        const auto i = static_cast<std::int32_t>(b);
+        return SharedRating::Result{static_cast<float>(i) + 0.5f, 484 - (i * 37) % 229};
+    };
+    SharedRating shared;
+    for (const int subtrees : {61, 13}) {
+        shared.open();
+        shared.attach();
+        shared.start_listing();
+        for (int i = 1; i <= subtrees; ++i) ASSERT_TRUE(shared.list(Board(i), 0.5f));
+        shared.listed_all();
+        std::atomic<int> rated{0};
+        std::thread helper([&] {
+            shared.help([&](Board b, float) {
+                ++rated;
+                return rated_by_helper(b);
+            });
+            shared.detach();
+        });
+        // Every batch claimed by the helper first, so that the rating's thread takes them all.
+        while (rated.load() < subtrees) std::this_thread::yield();
+        for (int i = 1; i <= subtrees; ++i) {
+            SharedRating::Result r;
+            ASSERT_TRUE(shared.take(r)) << i;
+            const SharedRating::Result want = rated_by_helper(Board(i));
+            EXPECT_EQ(r.value, want.value) << i;
+            EXPECT_EQ(r.moves_tried, want.moves_tried) << i;
+        }
+        EXPECT_EQ(shared.from_helpers(), static_cast<std::uint64_t>(subtrees));
+        shared.close();
+        helper.join();
+    }
+}
 
 }  // namespace
