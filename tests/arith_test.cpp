@@ -60,6 +60,17 @@ TEST(Weights, AreTheNearest80BitValues) {
     }
 }
 
+// What the doubtful window's argument (search/arith.h) rests on: the leaf terms are whole
+// numbers, held in hi alone, and the rating offset's lo is a small share of hi's last unit.
+TEST(Weights, LeafTermsAreWholeNumbers) {
+    for (int u = 0; u <= max_leaf_units; ++u) {
+        const auto value = static_cast<float>(1000 * u);
+        EXPECT_EQ(extended_product(value, rank1_weight), (Extended{900.0 * u, 0})) << u;
+        EXPECT_EQ(extended_product(value, rank2_weight), (Extended{100.0 * u, 0})) << u;
+    }
+    EXPECT_LT(std::fabs(rating_offset.lo), 0.25 * std::ldexp(rating_offset.hi, -52));
+}
+
 // An 80-bit value into its two doubles and back, also where hi rounds up to a power of two.
 TEST(Extended, HoldsEvery80BitValueExactly) {
     std::mt19937_64 gen(9);
