@@ -215,9 +215,9 @@ TEST(ExactModel, ProductsAndSumsIntoTheSubnormals) {
     }
 }
 
-// Sums that only the settle decides: b is M - 2^-53 for the float midpoint M = 1 + 2^-24, so
-// that b.hi is M and b.lo minus half of M's last unit u = 2^-52, the most a lo can be. With a
-// just above u/2, a + b.hi rounds to M + u, one unit from M (a check without a window passes
+// Sums that only the settle or the exact model decides: b is M - 2^-53 for the float midpoint M = 1
+// + 2^-24, so that b.hi is M and b.lo minus half of M's last unit u = 2^-52, the most a lo can be.
+// With a just above u/2, a + b.hi rounds to M + u, one unit from M (a check without a window passes
 // it), while a + b is just above M: within half an 80-bit step (2^-64) of it, a tie that goes
 // to the even float 1; beyond, the float above. Of either sign, so that the side of the
 // midpoint is told with the sign.
@@ -241,10 +241,21 @@ const struct {
     double b;
     float want;
 } small_addends[] = {
-    {0x1p-23 + 0x1.8p-64, 1.0f + 0x1p-23f}, {0x1p-23 + 0x1p-70, 1.0f},  // the tie
+    {0x1p-23 + 0x1.8p-64, 1.0f + 0x1p-23f},  // above M
+    {0x1p-23 + 0x1p-70, 1.0f},               // the tie
 };
 
-TEST(Settle, DecidesSumsNextToAFloatMidpoint) {
+// sum + v w two units from a midpoint, for a w whose lo is minus half of hi's unit, the most
+// it can be: v = 2 - 370 * 2^-23 and w.hi = 1 + k 2^-52 make the double product 1.5 units of
+// its last place (u = 2^-52) above the 80-bit one, p = M + u for M = 2 - 223 * 2^-24, while
+// v w rounds to 80 bits at M - u/2. With sum = u/2, d is M + 2u and the 80-bit sum is M: the
+// tie, which goes to the even float below M.
+const x80::Value wide_weight{0x80008140BACF8C00, -63, false};  // k = 0x10281759F2
+constexpr float wide_v = 2.0f - 370 * 0x1p-23f;
+constexpr float wide_sum = 0x1p-53f;
+constexpr float wide_want = 2.0f - 112 * 0x1p-23f;
+
+TEST(DoubtfulSteps, RoundAsThe80BitResultNextToAFloatMidpoint) {
     for (const auto& c : midpoint_sums) {
         for (const float sign : {1.0f, -1.0f}) {
             const Extended b =
@@ -260,6 +271,15 @@ TEST(Settle, DecidesSumsNextToAFloatMidpoint) {
             }
         }
     }
+    const Extended w = x80::to_extended(wide_weight);
+    ASSERT_EQ(w.lo, -0x1p-53);
+    ASSERT_EQ(static_cast<double>(wide_sum) + static_cast<double>(wide_v) * w.hi,
+              2 - 223 * 0x1p-24 + 0x1p-51);
+    for (const float sign : {1.0f, -1.0f}) {
+        EXPECT_EQ(add_product_rounded(sign * wide_sum, sign * wide_v, w), sign * wide_want);
+        EXPECT_EQ(exact::add_product_rounded(sign * wide_sum, sign * wide_v, w), sign * wide_want);
+    }
+    EXPECT_EQ(add_child_rounded(wide_sum, wide_v, w), wide_want);
     for (const auto& c : small_addends) {
         for (const float sign : {1.0f, -1.0f}) {
             const float a = sign * (1.0f - 0x1p-24f);
@@ -314,6 +334,10 @@ TEST_F(X87, AgreesWithTheHandBuiltSums) {
                       std::bit_cast<std::uint32_t>(sign * c.want))
                 << c.a << " " << std::hex << c.b.sig << " " << sign;
         }
+    }
+    for (const float sign : {1.0f, -1.0f}) {
+        EXPECT_EQ(x87::add_product_rounded(sign * wide_sum, sign * wide_v, as_x87(wide_weight)),
+                  sign * wide_want);
     }
     for (const auto& c : small_addends) {
         for (const float sign : {1.0f, -1.0f}) {
