@@ -231,6 +231,19 @@ inline float add_rounded(float a, Extended b) {
 // the only float midpoint within 2^27 u of d is the one where they read 2^28. If they are
 // more than 3 from 2^28, that midpoint is more than 3u from d, so y lies strictly on d's side
 // of it, between the same two midpoints, and rounds to the float that d rounds to.
+//
+// 3 units hold for any operands of one sign. For the search's own (the weights w, 0.9 and 0.1,
+// the leaf terms and the rating offset) 0 would give the same floats. d rounds an exact s
+// (a + b.hi, v w.hi or sum + p); a d other than M rounds otherwise than y only if s lies over
+// u/2 past M while x lies at most 2^-12 u past it (y is then M or short of it), so |s - x| >
+// u/2 - 2^-12 u. In a + b.hi, s - x = -b.lo: 0 for the leaf terms (integers, 1000 k w), 0.21 of
+// hi's unit for the offset. Otherwise x comes from v w, within 2^-64 of c v / 10 (c = 9, 1). If
+// 5 divides v's significand, c v / 10 has at most 25 bits and v w.hi rounds to it (w.hi is c /
+// 10 times 1 + 0.11 * 2^-52, or 1 + 2^-54: less than half the product's unit more), so s - x is
+// below 2^-64 x. If not, c v / 10 lies at least 2^27 u / 5 from every midpoint, and p within u
+// of it: a product is far from M, and in sum + p, |s - x| = |p - v w| is below p's unit, which
+// must then be u or u/2; s - M in (u/2, u) makes sum no multiple of u/2, so below 2^22 u, too
+// little to bring p next to M. Only a d exactly at M may need the tiers in the search.
 inline bool near_float_midpoint(double d) {
     constexpr std::uint64_t window = 3;
     const std::uint64_t below = std::bit_cast<std::uint64_t>(d) & ((std::uint64_t{1} << 29) - 1);

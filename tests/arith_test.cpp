@@ -60,6 +60,17 @@ TEST(Weights, AreTheNearest80BitValues) {
     }
 }
 
+// What the doubtful window's argument (search/arith.h) rests on: the leaf terms are whole
+// numbers, held in hi alone, and the rating offset's lo is a small share of hi's last unit.
+TEST(Weights, LeafTermsAreWholeNumbers) {
+    for (int u = 0; u <= max_leaf_units; ++u) {
+        const auto value = static_cast<float>(1000 * u);
+        EXPECT_EQ(extended_product(value, rank1_weight), (Extended{900.0 * u, 0})) << u;
+        EXPECT_EQ(extended_product(value, rank2_weight), (Extended{100.0 * u, 0})) << u;
+    }
+    EXPECT_LT(std::fabs(rating_offset.lo), 0.25 * std::ldexp(rating_offset.hi, -52));
+}
+
 // An 80-bit value into its two doubles and back, also where hi rounds up to a power of two.
 TEST(Extended, HoldsEvery80BitValueExactly) {
     std::mt19937_64 gen(9);
@@ -81,6 +92,202 @@ float random_float(std::mt19937_64& gen, int lo, int hi) {
     const auto m = static_cast<float>((gen() >> 40) | (std::uint64_t{1} << 23));
     const int e = lo + static_cast<int>(gen() % static_cast<std::uint64_t>(hi - lo));
     return std::ldexp(m, e - 23);
+}
+
+// 80-bit sums where the sticky bit decides: b lies 63 to 65 bits below a, so that its last set
+// bits fall beyond the 62 guard bits, just past half a unit of the result's last place (a tie
+// without them).
+struct StickySum {
+    std::uint64_t a;
+    std::uint64_t b;
+    int gap;  // a.exp - b.exp
+    bool subtract;
+    std::uint64_t sig;  // the sum's, with exp a.exp + exp
+    int exp;
+};
+constexpr std::uint64_t odd_sig = 0xA5A5A5A5A5A5A5A5;
+constexpr StickySum sticky_sums[] = {
+    // b is 1.5 units of a's last place and 2^-63 of one: a + 2 units, not the tie's even a + 1.
+    {odd_sig, 0xC000000000000001, 63, false, odd_sig + 2, 0},
+    {odd_sig, 0xC000000000000001, 63, true, odd_sig - 2, 0},
+    // b is half a unit and 2^-63 of one: away from the even a.
+    {odd_sig - 1, 0x8000000000000002, 64, false, odd_sig, 0},
+    {odd_sig - 1, 0x8000000000000002, 64, true, odd_sig - 2, 0},
+    // Below a power of two the units halve: b is half of one and a little more, so the
+    // difference is 2^64 - 1 of them, not the tie's even 2^64.
+    {std::uint64_t{1} << 63, 0x8000000000000004, 65, true, ~std::uint64_t{0}, -1},
+    {std::uint64_t{1} << 63, 0x8000000000000001, 65, true, ~std::uint64_t{0}, -1},
+};
+
+// The operands of a sticky sum as Values: a of either sign, b of a's sign or the other.
+struct StickyOperands {
+    x80::Value a;
+    x80::Value b;
+    x80::Value sum;
+};
+StickyOperands sticky_operands(const StickySum& c, bool negative) {
+    constexpr std::int32_t exp = -63;  // a in [1, 2)
+    return {x80::Value{c.a, exp, negative}, x80::Value{c.b, exp - c.gap, negative != c.subtract},
+            x80::Value{c.sig, exp + c.exp, negative}};
+}
+
+TEST(ExactModel, KeepsTheStickyBitAtExponentGaps63To65) {
+    for (const StickySum& c : sticky_sums) {
+        for (const bool negative : {false, true}) {
+            const StickyOperands o = sticky_operands(c, negative);
+            for (const x80::Value sum : {x80::add(o.a, o.b), x80::add(o.b, o.a)}) {
+                EXPECT_EQ(sum.sig, o.sum.sig) << std::hex << c.a << " " << c.b << " " << negative;
+                EXPECT_EQ(sum.exp, o.sum.exp) << std::hex << c.a << " " << c.b;
+                EXPECT_EQ(sum.neg, o.sum.neg) << std::hex << c.a << " " << c.b;
+            }
+        }
+    }
+}
+
+// To float below the smallest normal one: the last bit is float's smallest subnormal, 2^-149.
+// From 2^-150 on (drop == 64 below, top == -150) only what lies above the tie rounds up to it.
+TEST(ExactModel, RoundsToFloatsBelowTheSmallestNormal) {
+    constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+    constexpr float tiny = std::numeric_limits<float>::denorm_min();
+    const struct {
+        std::uint64_t sig;
+        std::int32_t exp;  // of the value sig * 2^exp
+        float want;
+    } cases[] = {
+        {top_bit, -214, 0.0f},            // 2^-151
+        {~std::uint64_t{0}, -214, 0.0f},  // just below 2^-150
+        {top_bit, -213, 0.0f},            // 2^-150: the tie, to the even 0
+        {top_bit + 1, -213, tiny},        // just above it
+        {~std::uint64_t{0}, -213, tiny},
+        {top_bit, -212, tiny},                     // 2^-149
+        {top_bit | top_bit >> 1, -212, 2 * tiny},  // 1.5 * 2^-149: the tie, to the even 2
+        {top_bit | top_bit >> 2, -212, tiny},      // 1.25 * 2^-149
+        {~std::uint64_t{0}, -190, std::numeric_limits<float>::min()},  // up to the smallest normal
+        {top_bit | 1, -189, std::numeric_limits<float>::min()},
+    };
+    for (const auto& c : cases) {
+        for (const bool negative : {false, true}) {
+            const float got = x80::to_float(x80::Value{c.sig, c.exp, negative});
+            const float want = negative ? -c.want : c.want;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+                << std::hex << c.sig << " " << std::dec << c.exp << " " << negative;
+        }
+    }
+}
+
+// Steps whose results fall below the smallest normal float, which the checks hand to the exact
+// model: products with the weights, and sums that cancel, at and next to 2^-150.
+struct TinyStep {
+    float a;
+    x80::Value b;  // a weight (a product) or an 80-bit addend (a sum)
+    bool product;
+    float want;
+};
+const x80::Value weight1 = x80::from_extended(rank1_weight);
+const x80::Value weight2 = x80::from_extended(rank2_weight);
+constexpr float denorm = std::numeric_limits<float>::denorm_min();
+const TinyStep tiny_steps[] = {
+    {denorm, weight1, true, denorm},          // 0.9 * 2^-149
+    {5 * denorm, weight2, true, 0.0f},        // 2^-150 + 2^-215, rounded to 80 bits: the tie
+    {5 * denorm, weight1, true, 4 * denorm},  // 0.9 is below 9/10: just below 4.5 * 2^-149
+    {denorm, weight2, true, 0.0f},            // 0.1 * 2^-149
+    {0.0f, x80::Value{std::uint64_t{1} << 63, -213, false}, false, 0.0f},  // 2^-150
+    // -2^-149 + 1.5 * 2^-149, exactly and with 2^-212 more
+    {-denorm, x80::Value{std::uint64_t{3} << 62, -212, false}, false, 0.0f},
+    {-denorm, x80::Value{(std::uint64_t{3} << 62) + 1, -212, false}, false, denorm},
+    {-2 * denorm, x80::Value{(std::uint64_t{5} << 61) + 1, -211, false}, false, denorm},
+};
+
+float tiny_step(const TinyStep& c, float sign) {
+    if (c.product) return mul_rounded(sign * c.a, x80::to_extended(c.b));
+    return add_rounded(sign * c.a,
+                       x80::to_extended(x80::Value{c.b.sig, c.b.exp, (sign < 0) != c.b.neg}));
+}
+
+TEST(ExactModel, ProductsAndSumsIntoTheSubnormals) {
+    for (const TinyStep& c : tiny_steps) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const float want = sign * c.want;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(tiny_step(c, sign)),
+                      std::bit_cast<std::uint32_t>(want))
+                << c.a << " " << std::hex << c.b.sig << " " << sign;
+        }
+    }
+}
+
+// Sums that only the settle or the exact model decides: b is M - 2^-53 for the float midpoint M = 1
+// + 2^-24, so that b.hi is M and b.lo minus half of M's last unit u = 2^-52, the most a lo can be.
+// With a just above u/2, a + b.hi rounds to M + u, one unit from M (a check without a window passes
+// it), while a + b is just above M: within half an 80-bit step (2^-64) of it, a tie that goes
+// to the even float 1; beyond, the float above. Of either sign, so that the side of the
+// midpoint is told with the sign.
+const x80::Value below_midpoint{(std::uint64_t{1} << 63) + (std::uint64_t{1} << 39) - 1024, -63,
+                                false};
+const struct {
+    float a;
+    float want;
+} midpoint_sums[] = {
+    {0x1p-53f + 0x1p-73f, 1.0f},               // M + 2^-73: the tie
+    {0x1p-53f + 0x1p-65f, 1.0f},               // M + 2^-65: the tie
+    {0x1p-53f + 0x1p-64f, 1.0f},               // M + 2^-64: an 80-bit tie, to the even M
+    {0x1p-53f + 0x1.8p-64f, 1.0f + 0x1p-23f},  // M + 1.5 * 2^-64: the 80-bit value above M
+    {0x1p-53f + 0x1p-60f, 1.0f + 0x1p-23f},
+};
+
+// And a tiny addend beside a float: a = 1 - 2^-24 and b = 2^-23 + 1.5 * 2^-64, whose sum is M +
+// 1.5 * 2^-64. a + b.hi rounds to M itself, but the error term of that sum, 1.5 * 2^-64, puts
+// the 80-bit sum above M.
+const struct {
+    double b;
+    float want;
+} small_addends[] = {
+    {0x1p-23 + 0x1.8p-64, 1.0f + 0x1p-23f},  // above M
+    {0x1p-23 + 0x1p-70, 1.0f},               // the tie
+};
+
+// sum + v w two units from a midpoint, for a w whose lo is minus half of hi's unit, the most
+// it can be: v = 2 - 370 * 2^-23 and w.hi = 1 + k 2^-52 make the double product 1.5 units of
+// its last place (u = 2^-52) above the 80-bit one, p = M + u for M = 2 - 223 * 2^-24, while
+// v w rounds to 80 bits at M - u/2. With sum = u/2, d is M + 2u and the 80-bit sum is M: the
+// tie, which goes to the even float below M.
+const x80::Value wide_weight{0x80008140BACF8C00, -63, false};  // k = 0x10281759F2
+constexpr float wide_v = 2.0f - 370 * 0x1p-23f;
+constexpr float wide_sum = 0x1p-53f;
+constexpr float wide_want = 2.0f - 112 * 0x1p-23f;
+
+TEST(DoubtfulSteps, RoundAsThe80BitResultNextToAFloatMidpoint) {
+    for (const auto& c : midpoint_sums) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const Extended b =
+                x80::to_extended(x80::Value{below_midpoint.sig, below_midpoint.exp, sign < 0});
+            ASSERT_EQ(b.hi, sign * (1 + 0x1p-24));
+            ASSERT_EQ(b.lo, sign * -0x1p-53);
+            const float a = sign * c.a;
+            ASSERT_EQ(std::fabs(static_cast<double>(a) + b.hi), 1 + 0x1p-24 + 0x1p-52);
+            EXPECT_EQ(add_rounded(a, b), sign * c.want) << c.a << " " << sign;
+            EXPECT_EQ(exact::add_rounded(a, b), sign * c.want) << c.a << " " << sign;
+            if (sign > 0) {
+                EXPECT_EQ(add_term_rounded(a, b), c.want) << c.a;
+            }
+        }
+    }
+    const Extended w = x80::to_extended(wide_weight);
+    ASSERT_EQ(w.lo, -0x1p-53);
+    ASSERT_EQ(static_cast<double>(wide_sum) + static_cast<double>(wide_v) * w.hi,
+              2 - 223 * 0x1p-24 + 0x1p-51);
+    for (const float sign : {1.0f, -1.0f}) {
+        EXPECT_EQ(add_product_rounded(sign * wide_sum, sign * wide_v, w), sign * wide_want);
+        EXPECT_EQ(exact::add_product_rounded(sign * wide_sum, sign * wide_v, w), sign * wide_want);
+    }
+    EXPECT_EQ(add_child_rounded(wide_sum, wide_v, w), wide_want);
+    for (const auto& c : small_addends) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const float a = sign * (1.0f - 0x1p-24f);
+            const Extended b{sign * c.b, 0};
+            EXPECT_EQ(add_rounded(a, b), sign * c.want) << c.b << " " << sign;
+            EXPECT_EQ(exact::add_rounded(a, b), sign * c.want) << c.b << " " << sign;
+        }
+    }
 }
 
 #if defined(__x86_64__)
@@ -107,6 +314,43 @@ TEST_F(X87, WeightsAreTheLongDoubleLiterals) {
     EXPECT_EQ(as_x87(rank1_weight), 0.9L);
     EXPECT_EQ(as_x87(rank2_weight), 0.1L);
     EXPECT_EQ(as_x87(rating_offset), 0.000001L);
+}
+
+// The hand-built cases above, as the x87 unit computes them.
+TEST_F(X87, AgreesWithTheHandBuiltSums) {
+    for (const StickySum& c : sticky_sums) {
+        for (const bool negative : {false, true}) {
+            const StickyOperands o = sticky_operands(c, negative);
+            EXPECT_EQ(as_x87(o.a) + as_x87(o.b), as_x87(o.sum))
+                << std::hex << c.a << " " << c.b << " " << negative;
+        }
+    }
+    for (const TinyStep& c : tiny_steps) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const x80::Value b{c.b.sig, c.b.exp, (sign < 0) != c.b.neg};
+            const float want = c.product ? x87::mul_rounded(sign * c.a, as_x87(c.b))
+                                         : x87::add_rounded(sign * c.a, as_x87(b));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(want),
+                      std::bit_cast<std::uint32_t>(sign * c.want))
+                << c.a << " " << std::hex << c.b.sig << " " << sign;
+        }
+    }
+    for (const float sign : {1.0f, -1.0f}) {
+        EXPECT_EQ(x87::add_product_rounded(sign * wide_sum, sign * wide_v, as_x87(wide_weight)),
+                  sign * wide_want);
+    }
+    for (const auto& c : small_addends) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const long double b = sign * static_cast<long double>(c.b);
+            EXPECT_EQ(x87::add_rounded(sign * (1.0f - 0x1p-24f), b), sign * c.want) << c.b;
+        }
+    }
+    for (const auto& c : midpoint_sums) {
+        for (const float sign : {1.0f, -1.0f}) {
+            const x80::Value b{below_midpoint.sig, below_midpoint.exp, sign < 0};
+            EXPECT_EQ(x87::add_rounded(sign * c.a, as_x87(b)), sign * c.want) << c.a << " " << sign;
+        }
+    }
 }
 
 // The model's 80-bit products and sums, before any rounding to float, over operands of both

@@ -24,6 +24,7 @@
 #include "board/moves.h"
 #include "runtime/fpu.h"
 #include "search/choose.h"
+#include "search/look_ahead.h"
 
 namespace {
 
@@ -110,6 +111,42 @@ TEST_F(ChooseMoveScheduler, APlanThatChangesKeepsWhatItStillNames) {
         EXPECT_EQ(got[0][move].value, want[move].value) << move;
         EXPECT_EQ(got[0][move].moves_tried, want[move].moves_tried) << move;
         EXPECT_FALSE(s.result(slow, move)) << "dropped from the plan";
+    }
+}
+
+// The plan's next Boards come likeliest first: by the heuristic value of where each move leads
+// while the Board's ratings are not done, by the ratings once they are. On this Board the two
+// orders differ, and neither is the moves' own.
+TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirst) {
+    const Board board = 0x10000110447b;
+    const TilePeek peek = [](Board moved, int) {
+        const Board empty = empty_nibbles(moved);
+        return moved | (empty & (0 - empty));  // a new 2 in the first empty cell
+    };
+    const auto next = [&](MoveCode move) { return peek(apply_move(board, move), 0); };
+    const struct {
+        bool rated;
+        MoveCode order[4];
+    } cases[] = {{false, {2, 3, 0, 1}}, {true, {0, 2, 3, 1}}};
+    for (const auto& c : cases) {
+        RatingScheduler s(1);
+        TurnRatings ratings;
+        if (c.rated) collect(s, std::span(&board, 1), &ratings);
+        const std::vector<Board> plan = plan_ahead(s, board, peek);
+        ASSERT_EQ(plan.size(), 5u) << c.rated;
+        EXPECT_EQ(plan[0], board);
+        for (int i = 0; i < 4; ++i) {
+            const MoveCode move = c.order[i];
+            EXPECT_EQ(plan[i + 1], next(move)) << c.rated << " place " << i;
+            if (i == 0) continue;
+            // The fixture's own order: strictly less likely than the one before.
+            const MoveCode before = c.order[i - 1];
+            if (c.rated) {
+                EXPECT_LT(ratings[move].value, ratings[before].value);
+            } else {
+                EXPECT_LT(board_heur(next(move)), board_heur(next(before)));
+            }
+        }
     }
 }
 
