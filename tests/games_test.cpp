@@ -74,19 +74,21 @@ std::string expected_json(const std::vector<GameResult>& games, bool interrupted
     return mask_times(lines(out));
 }
 
+// More games than threads, of different lengths, so that they finish out of seed order and
+// the lines must be put back in it.
 TEST(GamesCommand, EachGameIsTheOneGameOfItsSeedWithAnyNumberOfThreads) {
-    const std::vector<GameResult> singles = single_games(5, 3, 30);
+    const std::vector<GameResult> singles = single_games(5, 8, 30);
     const std::string text = expected_text(singles);
     const std::string json = expected_json(singles, false);
     for (const char* threads : {"1", "2", "3", "8"}) {
         const RunResult r =
-            run({"games", "3", "--seed", "5", "--turns", "30", "--threads", threads});
+            run({"games", "8", "--seed", "5", "--turns", "30", "--threads", threads});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(mask_times(r.out), text) << "--threads " << threads;
 
         const RunResult j =
-            run({"--json", "--threads", threads, "games", "3", "--turns", "30", "--seed", "5"});
+            run({"--json", "--threads", threads, "games", "8", "--turns", "30", "--seed", "5"});
         EXPECT_EQ(j.exit_code, 0) << j.err;
         EXPECT_EQ(mask_times(j.out), json) << "--threads " << threads;
     }
