@@ -129,8 +129,12 @@ TEST_F(StudyRecords, RecordsThatARunCannotCarryOnWithAreRefused) {
     ASSERT_EQ(run(with(twelve_games, {"--out", path("r.jsonl")})).exit_code, 0);
     const std::string text = read(path("r.jsonl"));
     std::string conflicting = text.substr(0, text.find('\n') + 1);
+    // The same seed with another score: 4 more, whatever the score was.
     const std::size_t score = conflicting.find("\"score\":") + 8;
-    conflicting.replace(score, 1, "9");
+    const std::size_t score_end = conflicting.find(',', score);
+    conflicting.replace(
+        score, score_end - score,
+        std::to_string(std::stoll(conflicting.substr(score, score_end - score)) + 4));
     write(path("conflict.jsonl"), conflicting);
     const struct {
         std::vector<std::string> args;
