@@ -30,6 +30,12 @@ TEST(PlainNumber, DigitsSignAndPoint) {
     EXPECT_EQ(plain_fixed(2.675, 2), "2.67");  // the binary value lies below the half
     EXPECT_EQ(plain_fixed(-0.04, 1), "0.0");   // no sign on a zero
     EXPECT_EQ(plain_fixed(-1.25, 1), "-1.2");
+    // A ratio's half goes away from zero, unlike the binary value's tie above.
+    EXPECT_EQ(plain_ratio(100, 3), "33.3");
+    EXPECT_EQ(plain_ratio(200, 3), "66.7");
+    EXPECT_EQ(plain_ratio(5, 4), "1.3");
+    EXPECT_EQ(plain_ratio(-5, 4), "-1.3");
+    EXPECT_EQ(plain_ratio(-1, 40), "0.0");
 }
 
 // Everything that writes numbers, computed under the locale in force.
