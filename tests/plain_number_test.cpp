@@ -12,6 +12,7 @@
 #include <string>
 
 #include "show/chart.h"
+#include "show/distribution_chart.h"
 #include "study/tally.h"
 #include "subprocess.h"
 
@@ -49,8 +50,11 @@ std::string all_numbers() {
     }
     const Tally tally =
         tally_games({{1, 101, 2048, 10, 1.25, 1000}, {2, 202, 4096, 20, 2.5, 3}}, 3.3);
-    std::string text = chart_svg(game) + game_line(GameResult{3, 5, 8, 2, 0.75, 9}, ".") +
-                       game_json(GameResult{3, 5, 8, 2, 0.75, 9}) + tally_json(tally);
+    std::string text =
+        chart_svg(game) +
+        distribution_chart_svg({{1, 101, 2048, 10, 1.25, 1000}, {2, 206, 4096}}, 10) +
+        game_line(GameResult{3, 5, 8, 2, 0.75, 9}, ".") +
+        game_json(GameResult{3, 5, 8, 2, 0.75, 9}) + tally_json(tally);
     for (const std::string& line : tally_lines(tally, ".")) text += line;
     return text;
 }
