@@ -1,5 +1,5 @@
 // The picture of many games: parsed and rendered by the real tools, its steps and bars where
-// the games put them, small for many games.
+// the games put them, small for many games; and `tally --chart` as a person runs it.
 #include "show/distribution_chart.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +279,101 @@ TEST(DistributionChart, TitleNamesTheGamesTheirSeedsTheLimitAndTheMean) {
         const std::string svg = distribution_chart_svg(c.games, c.turn_limit);
         EXPECT_NE(svg.find("<title>" + c.title + "</title>"), std::string::npos)
             << svg.substr(0, 500);
+    }
+}
+
+// `tally` with --chart, the real program in the C locale.
+class TallyChart : public RenderedChart {
+  protected:
+    RunResult run(std::vector<std::string> args) {
+        return run_process(TILEMIND_BINARY, {.args = std::move(args),
+                                             .stdin_file = "/dev/null",
+                                             .set_env = {{"LC_ALL", "C"}},
+                                             .unset_env = {"LC_NUMERIC", "LANG"}});
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    static std::string text(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            all.insert(e.path().filename().string());
+        }
+        return all;
+    }
+    // Six short games of seeds 3 to 8 in a record file.
+    std::string records() {
+        const std::string file = path("games.jsonl");
+        if (!std::filesystem::exists(file)) {
+            const RunResult r = run({"games", "6", "--seed", "3", "--turns", "12", "--out", file});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+        }
+        return file;
+    }
+};
+
+// The table is the same with and without the chart, which is written after it: into a file, or
+// after the table's last byte where the table goes.
+TEST_F(TallyChart, TheChartFollowsAnUnchangedTable) {
+    const std::string file = records();
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "--json" : "text");
+        std::vector<std::string> args{"tally", file};
+        if (json) args.push_back("--json");
+        const RunResult plain = run(args);
+        ASSERT_EQ(plain.exit_code, 0) << plain.err;
+
+        std::vector<std::string> charted = args;
+        charted.insert(charted.end(), {"--chart", path("tally.svg")});
+        const RunResult r = run(charted);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, plain.out);
+        const std::string svg = text(path("tally.svg"));
+        EXPECT_NE(svg.find("<title>tilemind, 6 games of at most 12 turns, seeds 3 to 8: mean "
+                           "score "),
+                  std::string::npos)
+            << svg.substr(0, 500);
+        const Pixels png = parse_and_render(svg);
+        EXPECT_EQ(png.height, page_height);
+
+        std::vector<std::string> to_stdout = args;
+        to_stdout.insert(to_stdout.end(), {"--chart", "/dev/stdout"});
+        const RunResult both = run(to_stdout);
+        EXPECT_EQ(both.exit_code, 0) << both.err;
+        EXPECT_EQ(both.out, plain.out + svg);
+    }
+}
+
+// A chart that cannot be written is known before any record is read: the report names it, with
+// exit code 1, even where the records would be refused. Records refused after the chart's file
+// is opened leave the old chart as it was, and no temporary file.
+TEST_F(TallyChart, ABadChartFailsFirstAndRefusedRecordsLeaveTheOldChart) {
+    const std::string file = records();
+    const RunResult missing_folder =
+        run({"tally", path("missing.jsonl"), "--chart", "/nonexistent-dir/tally.svg"});
+    EXPECT_EQ(missing_folder.exit_code, 1);
+    EXPECT_EQ(missing_folder.out, "");
+    EXPECT_TRUE(missing_folder.err.starts_with("Exception IOError in module tilemind at "))
+        << missing_folder.err;
+    EXPECT_TRUE(missing_folder.err.ends_with(
+        "\nThe specified file was not found writing /nonexistent-dir/tally.svg.\n"))
+        << missing_folder.err;
+
+    const std::string old_chart = path("old.svg");
+    std::ofstream(old_chart) << "<svg/>\n";
+    std::ofstream(path("bad.jsonl")) << "{\"seed\":1}\n";
+    const std::set<std::string> before = names();
+    for (const std::string& records_given : {path("missing.jsonl"), path("bad.jsonl")}) {
+        SCOPED_TRACE(records_given);
+        const RunResult r = run({"tally", file, records_given, "--chart", old_chart});
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(r.err.starts_with("tilemind: tally: " + records_given + ": ")) << r.err;
+        EXPECT_EQ(text(old_chart), "<svg/>\n");
+        EXPECT_EQ(names(), before);
     }
 }
 
