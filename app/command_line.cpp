@@ -176,7 +176,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     tally->add_option("FILE", tally_files, "Record files written by games --out")
         ->type_name("FILE");
     tally->fallthrough();
-    tally->footer("--json writes the lines and the table as JSON.");
+    tally->footer(
+        "--json writes the lines and the table as JSON; --chart FILE draws the distribution of "
+        "the final scores and of the highest tiles as SVG.");
     tally->allow_extras();
 
     // review: a record of a game, its moves set against the engine's best.

@@ -31,3 +31,12 @@ std::string plain_fixed(double value, int decimals) {
     if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
 }
+
+std::string plain_ratio(std::int64_t num, std::int64_t den) {
+    const bool negative = num < 0;
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(num) : num;
+    const std::uint64_t d = static_cast<std::uint64_t>(den);
+    const std::uint64_t tenths = (magnitude * 20 + d) / (2 * d);
+    std::string text = negative && tenths != 0 ? "-" : "";
+    return text + plain_uint(tenths / 10) + "." + plain_uint(tenths % 10);
+}

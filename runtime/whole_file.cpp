@@ -184,3 +184,10 @@ void commit_whole_file(WholeFile& file, std::string_view text) {
     unfinished.store(false);
     sync_folder(file.target);
 }
+
+void discard_whole_file(WholeFile& file) {
+    if (file.fd < 0) return;
+    ::close(file.fd);
+    file.fd = -1;
+    if (!file.temporary.empty()) discard_unfinished();
+}

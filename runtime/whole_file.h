@@ -25,3 +25,7 @@ WholeFile open_whole_file(const std::string& path);
 // the temporary file is removed, the old file stays as it was, and the I/O error report names
 // the path.
 void commit_whole_file(WholeFile& file, std::string_view text);
+
+// Gives the file up unwritten, as a run that fails before its text is made does: a temporary
+// file is removed and the old file stays as it was.
+void discard_whole_file(WholeFile& file);

@@ -6,17 +6,6 @@
 
 namespace {
 
-// num / den with one decimal, the half rounded away from zero, in integers so that the
-// figures are exact: 1 of 3 games is "33.3", 2 of 3 "66.7". den > 0.
-std::string ratio_text(std::int64_t num, std::int64_t den) {
-    const bool negative = num < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(num) : num;
-    const std::uint64_t d = static_cast<std::uint64_t>(den);
-    const std::uint64_t tenths = (magnitude * 20 + d) / (2 * d);
-    std::string text = negative && tenths != 0 ? "-" : "";
-    return text + plain_uint(tenths / 10) + "." + plain_uint(tenths % 10);
-}
-
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return text;
@@ -30,16 +19,16 @@ std::string figure_line(const std::string& label, const std::string& value) {
 
 // The figures that need games or time, as text and as JSON: "-" and null without them.
 std::string mean_text(const Tally& t) {
-    return t.games > 0 ? ratio_text(t.score_sum, t.games) : "";
+    return t.games > 0 ? plain_ratio(t.score_sum, t.games) : "";
 }
 std::string median_text(const Tally& t) {
-    return t.games > 0 ? ratio_text(t.median_twice, 2) : "";
+    return t.games > 0 ? plain_ratio(t.median_twice, 2) : "";
 }
 std::string max_text(const Tally& t) {
     return t.games > 0 ? plain_int(t.max_score) : "";
 }
 std::string percent_text(const Tally& t, std::size_t i) {
-    return t.games > 0 ? ratio_text(t.reached[i] * 100, t.games) : "";
+    return t.games > 0 ? plain_ratio(t.reached[i] * 100, t.games) : "";
 }
 std::string error_text(const Tally& t, int decimals) {
     return t.games > 0 ? plain_fixed(mean_score_standard_error(t), decimals) : "";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/figures.h"
-#include "study/statistics.h"
+#include "runtime/statistics.h"
 
 // The tiles whose share of games the table gives; a game reaches a tile when its highest tile
 // is at least that tile.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "show/chart.h"
+#include "show/distribution_chart.h"
 #include "study/tally.h"
 #include "subprocess.h"
 
@@ -30,6 +31,12 @@ TEST(PlainNumber, DigitsSignAndPoint) {
     EXPECT_EQ(plain_fixed(2.675, 2), "2.67");  // the binary value lies below the half
     EXPECT_EQ(plain_fixed(-0.04, 1), "0.0");   // no sign on a zero
     EXPECT_EQ(plain_fixed(-1.25, 1), "-1.2");
+    // A ratio's half goes away from zero, unlike the binary value's tie above.
+    EXPECT_EQ(plain_ratio(100, 3), "33.3");
+    EXPECT_EQ(plain_ratio(200, 3), "66.7");
+    EXPECT_EQ(plain_ratio(5, 4), "1.3");
+    EXPECT_EQ(plain_ratio(-5, 4), "-1.3");
+    EXPECT_EQ(plain_ratio(-1, 40), "0.0");
 }
 
 // Everything that writes numbers, computed under the locale in force.
@@ -43,8 +50,11 @@ std::string all_numbers() {
     }
     const Tally tally =
         tally_games({{1, 101, 2048, 10, 1.25, 1000}, {2, 202, 4096, 20, 2.5, 3}}, 3.3);
-    std::string text = chart_svg(game) + game_line(GameResult{3, 5, 8, 2, 0.75, 9}, ".") +
-                       game_json(GameResult{3, 5, 8, 2, 0.75, 9}) + tally_json(tally);
+    std::string text =
+        chart_svg(game) +
+        distribution_chart_svg({{1, 101, 2048, 10, 1.25, 1000}, {2, 206, 4096}}, 10) +
+        game_line(GameResult{3, 5, 8, 2, 0.75, 9}, ".") +
+        game_json(GameResult{3, 5, 8, 2, 0.75, 9}) + tally_json(tally);
     for (const std::string& line : tally_lines(tally, ".")) text += line;
     return text;
 }

@@ -1,5 +1,5 @@
 // The error bars of the table, against values worked by hand.
-#include "study/statistics.h"
+#include "runtime/statistics.h"
 
 #include <gtest/gtest.h>
 

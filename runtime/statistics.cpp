@@ -1,4 +1,4 @@
-#include "study/statistics.h"
+#include "runtime/statistics.h"
 
 #include <cmath>
 

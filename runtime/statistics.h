@@ -1,6 +1,6 @@
-// The error bars of a table of many games: the 95% Wilson score interval of a share, and the
-// standard error of a mean, worked out from whole-number sums so that the order of the games
-// never changes a digit.
+// The error bars of many games' figures, for their table and their chart alike: the 95% Wilson
+// score interval of a share, and the standard error of a mean, worked out from whole-number sums
+// so that the order of the games never changes a digit.
 #pragma once
 
 #include <cstdint>
