@@ -15,30 +15,16 @@
 #include "board/board_text.h"
 #include "game/record.h"
 #include "runtime/append_file.h"
+#include "runtime/error_line.h"
 #include "runtime/failure.h"
 #include "search/rating_thread.h"
 #include "show/terminal_screen.h"
-
-namespace {
-
-// One line on standard error: the screen is closed, or was never open.
-void say(std::string_view text) {
-    const std::string line = std::string(text) + "\n";
-    for (std::size_t done = 0; done < line.size();) {
-        const ssize_t n = ::write(2, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-}  // namespace
 
 // Without ncurses (the cross builds) the command is there to say so.
 #ifndef TILEMIND_TERMINAL
 
 int terminal_play_command(const CommandLine&) {
-    say("tilemind: play is not built in (this build has no ncurses)");
+    write_error_line("tilemind: play is not built in (this build has no ncurses)");
     return 1;
 }
 
@@ -112,14 +98,14 @@ Setup read_game(const CommandLine& c, Game& game) {
     // A device or a pipe is no record: it would be read without end, or not kept.
     struct stat st {};
     if (!c.record.empty() && ::stat(c.record.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        say("tilemind: play: " + c.record + ": not a regular file");
+        write_error_line("tilemind: play: " + c.record + ": not a regular file");
         s.exit_code = 2;
         return s;
     }
     std::string text;
     const int read = c.record.empty() ? ENOENT : read_file(c.record, text);
     if (read != 0 && read != ENOENT) {
-        say("tilemind: play: " + c.record + ": " + std::strerror(read));
+        write_error_line("tilemind: play: " + c.record + ": " + std::strerror(read));
         s.exit_code = 1;
         return s;
     }
@@ -129,14 +115,14 @@ Setup read_game(const CommandLine& c, Game& game) {
     }
     const RecordRead r = read_record(text);
     if (!r.record) {
-        say("tilemind: play: " + c.record + ": " + r.error);
+        write_error_line("tilemind: play: " + c.record + ": " + r.error);
         s.exit_code = 2;
         return s;
     }
     const Record& record = *r.record;
     if (c.seed_given && c.seed != record.seed) {
-        say("tilemind: play: " + c.record + " is a game of seed " + std::to_string(record.seed) +
-            ", not of --seed " + std::to_string(c.seed));
+        write_error_line("tilemind: play: " + c.record + " is a game of seed " +
+                         std::to_string(record.seed) + ", not of --seed " + std::to_string(c.seed));
         s.exit_code = 2;
         return s;
     }
@@ -194,7 +180,7 @@ class TerminalGame {
     // The loop of keys until the person quits or a signal comes; the exit code.
     int run() {
         if (!screen_.open()) {
-            say("tilemind: play: the terminal's type is unknown (TERM)");
+            write_error_line("tilemind: play: the terminal's type is unknown (TERM)");
             return 1;
         }
         finish_if_over();
@@ -403,12 +389,12 @@ int terminal_play_command(const CommandLine& c) {
     const Setup setup = read_game(c, game);
     if (setup.exit_code != 0) return setup.exit_code;
     if (::isatty(0) == 0 || ::isatty(1) == 0) {
-        say("tilemind: play needs a terminal (standard input and output)");
+        write_error_line("tilemind: play needs a terminal (standard input and output)");
         return 2;
     }
     AppendFile file;
     if (const int e = open_record(c, setup, game, file); e != 0) {
-        say("tilemind: play: " + c.record + ": " + std::strerror(e));
+        write_error_line("tilemind: play: " + c.record + ": " + std::strerror(e));
         return 1;
     }
     catch_signals();

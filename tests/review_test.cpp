@@ -18,6 +18,7 @@
 #include "board/eval.h"
 #include "board/moves.h"
 #include "game/record.h"
+#include "rendered_chart.h"
 #include "runtime/json_reader.h"
 #include "subprocess.h"
 
@@ -489,16 +490,6 @@ TEST_F(ReviewCommand, ATerminalGetsAProgressLineWhileRatingsAreComputed) {
         const std::vector<std::string> json{"review", "--json", "--threads", threads, file};
         EXPECT_EQ(run(json, {.stdout_terminal = true}).out, run(json).out);
     }
-}
-
-std::string find_program(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const std::string candidate = dir + "/" + name;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
 }
 
 // The loss per turn under the game's score and highest tile: a bar for each turn lost, none
