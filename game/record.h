@@ -13,10 +13,11 @@
 
 #include "game/position.h"
 #include "search/searcher.h"
+#include "search/settings.h"
 
 enum class Chooser { engine, person };
 
-// The settings that decide a game's figures, as the members of a JSON object:
+// The settings in force that decide a game's figures, as the members of a JSON object:
 // "version":"1.0.0","depth":8,"cache_depth":6,"probability_floor":9.99999975e-05
 std::string settings_members();
 
@@ -47,6 +48,8 @@ struct RecordTurn {
 
 struct Record {
     std::uint32_t seed = 0;
+    // Its first line's search settings; a setting it leaves out is the default's.
+    SearchSettings settings = default_search_settings;
     std::vector<RecordTurn> turns;
     Position last;                    // after every turn
     std::optional<bool> stopped;      // set when the record ends with its result: stopped or over
