@@ -137,37 +137,11 @@ class Reader {
     }
 
     // The search settings that the record's ratings were made with, for a reader to rate its
-    // other turns alike: only settings that this program can search with.
+    // other turns alike.
     bool settings(RecordRead& r, const JsonValue& v) {
-        SearchSettings& s = record_.settings;
-        if (const JsonValue* depth = v.find("depth")) {
-            const auto d = depth->whole(min_search_depth, max_search_depth);
-            if (!d) {
-                fail(r, 1,
-                     "a \"depth\" that is not from " + std::to_string(min_search_depth) + " to " +
-                         std::to_string(max_search_depth));
-                return false;
-            }
-            s.depth = static_cast<std::int32_t>(*d);
-            s.cache_depth = cache_depth_for(s.depth);
-        }
-        if (const JsonValue* cache = v.find("cache_depth")) {
-            if (cache->whole(INT32_MIN, INT32_MAX) != s.cache_depth) {
-                fail(r, 1,
-                     "a \"cache_depth\" that is not " + std::to_string(s.cache_depth) +
-                         ", 2 less than the depth");
-                return false;
-            }
-        }
-        if (const JsonValue* floor = v.find("probability_floor")) {
-            const auto f = floor->as_float();
-            if (!f || !(*f >= min_probability_floor) || *f > 1.0f) {
-                fail(r, 1, "a \"probability_floor\" that is not from 1e-06 to 1");
-                return false;
-            }
-            s.min_probability = *f;
-        }
-        return true;
+        const std::string error = read_settings(v, record_.settings);
+        if (!error.empty()) fail(r, 1, error);
+        return error.empty();
     }
 
     // Checks what a turn's or the result's object says of the position against the replay.
@@ -274,6 +248,33 @@ class Reader {
 };
 
 }  // namespace
+
+std::string read_settings(const JsonValue& v, SearchSettings& s) {
+    s = default_search_settings;
+    if (const JsonValue* depth = v.find("depth")) {
+        const auto d = depth->whole(min_search_depth, max_search_depth);
+        if (!d) {
+            return "a \"depth\" that is not from " + std::to_string(min_search_depth) + " to " +
+                   std::to_string(max_search_depth);
+        }
+        s.depth = static_cast<std::int32_t>(*d);
+        s.cache_depth = cache_depth_for(s.depth);
+    }
+    if (const JsonValue* cache = v.find("cache_depth")) {
+        if (cache->whole(INT32_MIN, INT32_MAX) != s.cache_depth) {
+            return "a \"cache_depth\" that is not " + std::to_string(s.cache_depth) +
+                   ", 2 less than the depth";
+        }
+    }
+    if (const JsonValue* floor = v.find("probability_floor")) {
+        const auto f = floor->as_float();
+        if (!f || !(*f >= min_probability_floor) || *f > 1.0f) {
+            return "a \"probability_floor\" that is not from 1e-06 to 1";
+        }
+        s.min_probability = *f;
+    }
+    return "";
+}
 
 std::string settings_members() {
     const SearchSettings& s = search_settings();

@@ -26,6 +26,11 @@ std::string settings_members();
 struct JsonValue;
 std::string differing_setting(const JsonValue& object);
 
+// The search settings that the object names, a setting left out being the default's; or why
+// this program cannot search with them (a depth out of range, a cache depth that does not
+// follow the depth, a floor out of range).
+std::string read_settings(const JsonValue& object, SearchSettings& settings);
+
 // {"record":"tilemind", the settings, "seed":0}
 std::string record_start_json(std::uint32_t seed);
 

@@ -255,28 +255,37 @@ const std::string depth_six_members =
     "\"version\":\"" TILEMIND_VERSION
     "\",\"depth\":6,\"cache_depth\":4,\"probability_floor\":0.00100000005";
 
-// Records carry the settings they were made with; a run or a tally of the default settings
-// refuses them, one of the same settings carries on with them.
-TEST_F(SettingsRecords, GameRecordsOfOtherSettingsAreRefusedByRunsOfOthers) {
+// Records carry the settings they were made with. A run carries on only with records of its own
+// settings; a tally takes those of its first record, and refuses records of any other.
+TEST_F(SettingsRecords, GameRecordsOfOtherSettingsAreNeverMixed) {
     const std::vector<std::string> games = {"games",   "3", "--turns",           "20",
                                             "--depth", "6", "--min-probability", "0.001"};
     std::vector<std::string> args = games;
     args.insert(args.end(), {"--out", path("six.jsonl")});
-    ASSERT_EQ(run(args).exit_code, 0);
+    const RunResult played = run(args);
+    ASSERT_EQ(played.exit_code, 0) << played.err;
     const std::string six = read(path("six.jsonl"));
     EXPECT_NE(six.find("\"turn_limit\":20," + depth_six_members + "}\n"), std::string::npos) << six;
-    const std::string refused = "made with other settings (\"depth\" differs from this program's)";
+    ASSERT_EQ(
+        run({"games", "2", "--seed", "4", "--turns", "20", "--out", path("eight.jsonl")}).exit_code,
+        0);
+    const std::string other = "made with other settings (\"depth\" differs from ";
     const struct {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"tally", path("six.jsonl")}, "tally: " + path("six.jsonl") + ": line 1: " + refused},
         {{"games", "3", "--turns", "20", "--out", path("six.jsonl"), "--resume"},
-         "games: " + path("six.jsonl") + ": line 1: " + refused},
+         "games: " + path("six.jsonl") + ": line 1: " + other + "this program's)"},
         {{"games", "3", "--turns", "20", "--depth", "6", "--out", path("six.jsonl"), "--resume"},
          "games: " + path("six.jsonl") +
              ": line 1: made with other settings (\"probability_floor\" differs from this "
              "program's)"},
+        {{"tally", path("six.jsonl"), path("eight.jsonl")},
+         "tally: " + path("eight.jsonl") + ": line 1: " + other + "the first record's, in " +
+             path("six.jsonl") + ")"},
+        {{"tally", path("eight.jsonl"), path("six.jsonl")},
+         "tally: " + path("six.jsonl") + ": line 1: " + other + "the first record's, in " +
+             path("eight.jsonl") + ")"},
     };
     for (const auto& c : cases) {
         const RunResult r = run(c.args);
@@ -284,11 +293,15 @@ TEST_F(SettingsRecords, GameRecordsOfOtherSettingsAreRefusedByRunsOfOthers) {
         EXPECT_EQ(r.err, "tilemind: " + c.err + "\n") << joined(c.args);
         EXPECT_EQ(r.out, "") << joined(c.args);
     }
-    // The same settings carry on: nothing left to play, the table of the three.
+    // The same settings carry on (nothing is left to play), and the tally of the records alone
+    // is the table of the run that made them.
     args.push_back("--resume");
     const RunResult resumed = run(args);
     EXPECT_EQ(resumed.exit_code, 0) << resumed.err;
     EXPECT_EQ(read(path("six.jsonl")), six);
+    const RunResult tally = run({"tally", path("six.jsonl")});
+    EXPECT_EQ(tally.exit_code, 0) << tally.err;
+    EXPECT_EQ(mask_times(tally.out), mask_times(played.out));
 }
 
 // The game's record names its settings, and its review rates the turns it does not rate at
