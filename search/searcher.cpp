@@ -53,10 +53,12 @@ void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board
 }
 
 void help_rating(Searcher& searcher, SharedRating& shared) {
+    // Each listed subtree starts at the first depth below the cache, with the rating's floor.
+    SearchState start = state_of(searcher);
+    start.prob_floor = start.settings.min_probability;
+    start.depth = start.settings.cache_depth;
     auto rate = [&](Board board, float probability) {
-        SearchState state = state_of(searcher);
-        state.prob_floor = state.settings.min_probability;
-        state.depth = state.settings.cache_depth;
+        SearchState state = start;
         const float value = player_node(state, board, probability);
         return SharedRating::Result{value, state.moves_tried};
     };
