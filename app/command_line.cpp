@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -28,6 +29,45 @@ std::optional<std::uint64_t> parse_number(const std::string& option, const std::
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (r.ec == std::errc::result_out_of_range || value < low || value > high) {
         error = option + ": " + excerpt(text) + " is out of range (" + range + ")";
+        return std::nullopt;
+    }
+    return value;
+}
+
+// --min-probability: a decimal number from 0.000001 to 1 (digits, one optional '.', an optional
+// exponent), read as the float nearest it. No sign, no hexadecimal, no inf or nan, no
+// locale's comma: a study's settings are written the same everywhere.
+std::optional<float> parse_probability(const std::string& text, std::string& error) {
+    const std::string what = "--min-probability: " + excerpt(text);
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    bool decimal = mantissa > 0;
+    if (decimal && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        decimal = digits() > 0;
+    }
+    if (!decimal || i != text.size()) {
+        error = what + " is not a decimal number (0.000001 to 1)";
+        return std::nullopt;
+    }
+    float value = 0;
+    double wide = 0;
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, value);
+    std::from_chars(text.data(), end, wide);
+    // Underflow to 0 or past the floats' range: out of range as much as 0 or 2 is.
+    if (r.ec != std::errc{} || !(value >= min_probability_floor) || value > 1.0f || wide > 1.0) {
+        error = what + " is out of range (0.000001 to 1)";
         return std::nullopt;
     }
     return value;
@@ -129,6 +169,22 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     for (CLI::Option* o : {seed_opt, turns_opt, threads_opt, chart_opt})
         o->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
+    // The search's settings, for the game, analyse and games; a review takes its record's.
+    std::string depth, min_probability;
+    CLI::Option* depth_opt =
+        app.add_option("--depth", depth,
+                       "Search N levels of moves deep (" + std::to_string(min_search_depth) +
+                           " to " + std::to_string(max_search_depth) +
+                           "; default 8); the cache's depth follows, 2 levels less")
+            ->type_name("N")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    CLI::Option* min_probability_opt =
+        app.add_option("--min-probability", min_probability,
+                       "Follow no line of play less likely than P (a decimal number from "
+                       "0.000001 to 1; default 0.0001)")
+            ->type_name("P")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
     CLI::App* analyse = app.add_subcommand(
         "analyse",
         "Rate each Board given and print its grid, both scores, the four ratings and "
@@ -137,7 +193,8 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     analyse->add_option("BOARD", board_args, board_help)->type_name("BOARD");
     // --threads and --json may also follow the command and its Boards.
     analyse->fallthrough();
-    analyse->footer("--threads N and --json apply to analyse as well.");
+    analyse->footer(
+        "--threads N, --json, --depth N and --min-probability P apply to analyse as well.");
 
     CLI::App* games = app.add_subcommand(
         "games",
@@ -164,7 +221,8 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     games->footer(
         "The seeds are S to S+N-1 (--seed S, default 1); each game is the one game of its seed, "
         "cut at --turns N as that one is. --threads N caps the games played at once (default: "
-        "the CPUs the process may use); --json writes the lines and the table as JSON. Ctrl+C "
+        "the CPUs the process may use); --json writes the lines and the table as JSON; --depth N "
+        "and --min-probability P set the search, and the records carry them. Ctrl+C "
         "writes the table of the games finished so far and exits with code 130.");
 
     // tally: the records of many runs, merged.
@@ -265,6 +323,18 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
             }
         }
     }
+    // The search's settings: a value that looks like a negative number is out of range, any
+    // other that starts with '-' an option where the value was left out.
+    for (CLI::Option* option : {depth_opt, min_probability_opt}) {
+        for (const std::string& value : option->results()) {
+            const bool negative =
+                value.size() > 1 && value[0] == '-' && (std::isdigit(value[1]) || value[1] == '.');
+            if (value.starts_with("-") && !negative) {
+                return bad_usage(option->get_name() + " needs a value " + option->get_type_name() +
+                                 ", not " + excerpt(value));
+            }
+        }
+    }
     // An option given again must say the same again, flags and options with a value alike: a
     // script may well pass a flag twice, and two different values are never chosen between.
     const CLI::App* const apps[] = {&app, analyse, games, review, tally, terminal};
@@ -314,6 +384,30 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         if (!v) return bad_usage(error);
         c.threads = static_cast<unsigned>(*v);
     }
+    // The search's settings, checked before any Board or game.
+    std::int32_t search_depth = default_search_settings.depth;
+    float search_floor = default_search_settings.min_probability;
+    if (depth_opt->count() > 0) {
+        const auto v = parse_number("--depth", depth, min_search_depth, max_search_depth, error);
+        if (!v) return bad_usage(error);
+        search_depth = static_cast<std::int32_t>(*v);
+    }
+    if (min_probability_opt->count() > 0) {
+        const auto v = parse_probability(min_probability, error);
+        if (!v) return bad_usage(error);
+        search_floor = *v;
+    }
+    c.settings = search_settings_for(search_depth, search_floor);
+    if (review->parsed() || tally->parsed()) {
+        for (const CLI::Option* o : {depth_opt, min_probability_opt}) {
+            if (o->count() > 0) {
+                return bad_usage(o->get_name() + " is not an option of " +
+                                 (review->parsed() ? "review: it rates with the record's settings"
+                                                   : "tally: the records carry their settings"));
+            }
+        }
+    }
+
     c.wait = !no_wait;
     c.json = json;
     if (chart_opt->count() > 0) {

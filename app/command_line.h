@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "game/game.h"
+#include "search/settings.h"
 
 enum class Command {
     play,           // the game
@@ -38,6 +39,8 @@ struct CommandLine {
     std::string out{};        // games: the file that each finished game is appended to
     bool resume = false;      // games: play only the seeds that `out` does not hold yet
     std::vector<std::string> record_files{};  // tally: the files of game records
+    // The game, analyse, games: the search's settings (review: its record's, tally: none).
+    SearchSettings settings = default_search_settings;
     std::string text{};
     std::string error{};  // one line, without its line break
 };

@@ -16,6 +16,7 @@
 #include "runtime/error_line.h"
 #include "runtime/process.h"
 #include "search/choose.h"
+#include "search/settings.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ int run_command_line(int argc, const char* const argv[]) {
         return finish();
     }
     if (c.threads != 0) set_search_threads(c.threads);
+    // Before any rating; a review sets its record's instead.
+    set_search_settings(c.settings);
     build_tables();
     switch (c.command) {
         case Command::analyse: {

@@ -8,6 +8,7 @@
 #include "runtime/console.h"
 #include "runtime/error_line.h"
 #include "runtime/whole_file.h"
+#include "search/settings.h"
 #include "show/chart.h"
 #include "study/review.h"
 
@@ -22,6 +23,9 @@ std::string review_command(const CommandLine& c) {
     if (!read.record) return where + ": " + read.error;
     if (!read.warning.empty()) write_error_line("tilemind: " + where + ": " + read.warning);
     const Record& record = *read.record;
+    // The turns that the record does not rate are rated as its own ratings were: before any
+    // rating, as every setting is set.
+    set_search_settings(record.settings);
     // Opened before the ratings, so that a bad path ends the run before the work.
     WholeFile chart;
     if (!c.chart.empty()) chart = open_whole_file(c.chart);

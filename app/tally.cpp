@@ -6,6 +6,7 @@
 #include "runtime/console.h"
 #include "runtime/error_line.h"
 #include "runtime/whole_file.h"
+#include "search/settings.h"
 #include "show/distribution_chart.h"
 #include "study/game_records.h"
 #include "study/games.h"
@@ -19,13 +20,28 @@ std::string tally_command(const CommandLine& c) {
         discard_whole_file(chart);
         return error;
     };
-    std::vector<NamedRecords> files;
+    std::vector<std::string> texts;
     for (const std::string& name : c.record_files) {
         std::string text;
         if (const int e = read_file(name, text); e != 0) {
             return refuse("tally: " + name + ": " + std::strerror(e));
         }
-        NamedRecords f{name, read_game_records(text)};
+        texts.push_back(std::move(text));
+    }
+    // A study made at other settings is tallied at its own: those of the first record, which
+    // every other record must share. A tally rates nothing, so nothing else depends on them.
+    std::string owner = "this program's";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (const auto settings = first_record_settings(texts[i])) {
+            set_search_settings(*settings);
+            owner = "the first record's, in " + c.record_files[i];
+            break;
+        }
+    }
+    std::vector<NamedRecords> files;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& name = c.record_files[i];
+        NamedRecords f{name, read_game_records(texts[i], owner)};
         if (!f.records.error.empty()) return refuse("tally: " + name + ": " + f.records.error);
         if (!f.records.warning.empty())
             write_error_line("tilemind: tally: " + name + ": " + f.records.warning);

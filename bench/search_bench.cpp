@@ -203,7 +203,10 @@ struct StreamRecorder {
     std::unordered_set<Board> seen;
 
     void player(Board b, float probability, int depth) {
-        if (depth >= cache_depth_bound || probability < min_probability) return;
+        if (depth >= default_search_settings.cache_depth ||
+            probability < default_search_settings.min_probability) {
+            return;
+        }
         ops.push_back({b, false});
         if (!seen.insert(b).second) return;
         for (MoveCode code = 0; code < 4; ++code) {

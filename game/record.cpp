@@ -4,7 +4,7 @@
 #include "board/eval.h"
 #include "game/json_trace.h"
 #include "runtime/json_reader.h"
-#include "search/constants.h"
+#include "search/settings.h"
 
 namespace {
 
@@ -133,7 +133,15 @@ class Reader {
         }
         record_.seed = static_cast<std::uint32_t>(*s);
         record_.last = opening_position(record_.seed);
-        return true;
+        return settings(r, *p.value);
+    }
+
+    // The search settings that the record's ratings were made with, for a reader to rate its
+    // other turns alike.
+    bool settings(RecordRead& r, const JsonValue& v) {
+        const std::string error = read_settings(v, record_.settings);
+        if (!error.empty()) fail(r, 1, error);
+        return error.empty();
     }
 
     // Checks what a turn's or the result's object says of the position against the replay.
@@ -241,10 +249,38 @@ class Reader {
 
 }  // namespace
 
+std::string read_settings(const JsonValue& v, SearchSettings& s) {
+    s = default_search_settings;
+    if (const JsonValue* depth = v.find("depth")) {
+        const auto d = depth->whole(min_search_depth, max_search_depth);
+        if (!d) {
+            return "a \"depth\" that is not from " + std::to_string(min_search_depth) + " to " +
+                   std::to_string(max_search_depth);
+        }
+        s.depth = static_cast<std::int32_t>(*d);
+        s.cache_depth = cache_depth_for(s.depth);
+    }
+    if (const JsonValue* cache = v.find("cache_depth")) {
+        if (cache->whole(INT32_MIN, INT32_MAX) != s.cache_depth) {
+            return "a \"cache_depth\" that is not " + std::to_string(s.cache_depth) +
+                   ", 2 less than the depth";
+        }
+    }
+    if (const JsonValue* floor = v.find("probability_floor")) {
+        const auto f = floor->as_float();
+        if (!f || !(*f >= min_probability_floor) || *f > 1.0f) {
+            return "a \"probability_floor\" that is not from 1e-06 to 1";
+        }
+        s.min_probability = *f;
+    }
+    return "";
+}
+
 std::string settings_members() {
-    return "\"version\":\"" TILEMIND_VERSION "\",\"depth\":" + std::to_string(depth_bound) +
-           ",\"cache_depth\":" + std::to_string(cache_depth_bound) +
-           ",\"probability_floor\":" + json_number(min_probability);
+    const SearchSettings& s = search_settings();
+    return "\"version\":\"" TILEMIND_VERSION "\",\"depth\":" + std::to_string(s.depth) +
+           ",\"cache_depth\":" + std::to_string(s.cache_depth) +
+           ",\"probability_floor\":" + json_number(s.min_probability);
 }
 
 std::string differing_setting(const JsonValue& object) {

@@ -13,10 +13,11 @@
 
 #include "game/position.h"
 #include "search/searcher.h"
+#include "search/settings.h"
 
 enum class Chooser { engine, person };
 
-// The settings that decide a game's figures, as the members of a JSON object:
+// The settings in force that decide a game's figures, as the members of a JSON object:
 // "version":"1.0.0","depth":8,"cache_depth":6,"probability_floor":9.99999975e-05
 std::string settings_members();
 
@@ -24,6 +25,11 @@ std::string settings_members();
 // when it agrees on all.
 struct JsonValue;
 std::string differing_setting(const JsonValue& object);
+
+// The search settings that the object names, a setting left out being the default's; or why
+// this program cannot search with them (a depth out of range, a cache depth that does not
+// follow the depth, a floor out of range).
+std::string read_settings(const JsonValue& object, SearchSettings& settings);
 
 // {"record":"tilemind", the settings, "seed":0}
 std::string record_start_json(std::uint32_t seed);
@@ -47,6 +53,8 @@ struct RecordTurn {
 
 struct Record {
     std::uint32_t seed = 0;
+    // Its first line's search settings; a setting it leaves out is the default's.
+    SearchSettings settings = default_search_settings;
     std::vector<RecordTurn> turns;
     Position last;                    // after every turn
     std::optional<bool> stopped;      // set when the record ends with its result: stopped or over

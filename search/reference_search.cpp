@@ -25,8 +25,8 @@ float spawn_node(ReferenceState& s, Board board, float probability) {
 }
 
 float player_node(ReferenceState& s, Board board, float probability) {
-    if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
-    if (s.depth < cache_depth_bound && s.cache.count(board) != 0) {
+    if (probability < s.prob_floor || s.depth >= s.settings.depth) return board_heur(board);
+    if (s.depth < s.settings.cache_depth && s.cache.count(board) != 0) {
         ++s.cache_hits;
         return s.cache.at(board);
     }
@@ -41,7 +41,7 @@ float player_node(ReferenceState& s, Board board, float probability) {
         }
     }
     --s.depth;
-    if (s.depth < cache_depth_bound) {
+    if (s.depth < s.settings.cache_depth) {
         if (s.cache.count(board) != 0) {
             s.cache.at(board) = best;
         } else {
@@ -56,7 +56,7 @@ float player_node(ReferenceState& s, Board board, float probability) {
 float reference_rate_move(ReferenceState& s, MoveCode move, Board board) {
     const Board moved = apply_move(board, move);
     if (moved == board) return 0.0f;
-    s.prob_floor = min_probability;
+    s.prob_floor = s.settings.min_probability;
     const float v = spawn_node(s, moved, 1.0f);
     return add_rounded(v, rating_offset);
 }

@@ -6,9 +6,11 @@
 #include <unordered_map>
 
 #include "board/board.h"
+#include "search/settings.h"
 
 struct ReferenceState {
     std::unordered_map<Board, float>& cache;
+    SearchSettings settings = default_search_settings;
     float prob_floor = 0;
     std::int32_t depth = 0;
     std::int32_t cache_hits = 0;

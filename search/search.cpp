@@ -13,11 +13,27 @@ namespace {
 // can; and the scout, which only lists those subtrees: its values mean nothing.
 enum class Pass { whole, rater, scout };
 
+// The depths the walks read at every node: constants for the default settings, so that their
+// loop is the one compiled for them (measured: reading them from the state costs 1.9% more
+// instructions over the game-spread set), and the state's settings for any other.
+struct DefaultDepths {
+    static constexpr std::int32_t depth(const SearchState&) {
+        return default_search_settings.depth;
+    }
+    static constexpr std::int32_t cache(const SearchState&) {
+        return default_search_settings.cache_depth;
+    }
+};
+struct SetDepths {
+    static std::int32_t depth(const SearchState& s) { return s.settings.depth; }
+    static std::int32_t cache(const SearchState& s) { return s.settings.cache_depth; }
+};
+
 const LeafTables& leaves_of(const SearchState& s) {
     return *static_cast<const LeafTables*>(s.leaves);
 }
 
-template <Pass P>
+template <Pass P, class D>
 float expand_player(SearchState& s, Board board, Board columns, float probability);
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
@@ -49,11 +65,11 @@ inline float leaf_spawn(SearchState& s, Board board, Board columns) {
 
 // A spawn node with at least one expanded child: kept out of line, so that the far more
 // frequent leaf spawn nodes are worked out in their parent's frame.
-template <Pass P>
+template <Pass P, class D>
 [[gnu::noinline]] float expand_spawn(SearchState& s, Board board, Board columns,
                                      std::uint64_t empty, int count, float p1, float p2) {
     const bool leaf2 = p2 < s.prob_floor;
-    if (s.depth < cache_depth_bound) {
+    if (s.depth < D::cache(s)) {
         // The children look themselves up in the cache first: start those reads together.
         for (std::uint64_t e = empty; e != 0; e &= e - 1) {
             const Board tile = e & -e;
@@ -68,13 +84,14 @@ template <Pass P>
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
         const Board column_tile = transposed_cell_bit(tile);
-        const float v = expand_player<P>(s, board | tile, columns | column_tile, p1);
+        const float v = expand_player<P, D>(s, board | tile, columns | column_tile, p1);
         sum = add_child_rounded(sum, v, rank1_weight);
         if (leaf2) {
             if constexpr (P == Pass::scout) continue;
             sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
-            const float v2 = expand_player<P>(s, board | tile << 1, columns | column_tile << 1, p2);
+            const float v2 =
+                expand_player<P, D>(s, board | tile << 1, columns | column_tile << 1, p2);
             sum = add_child_rounded(sum, v2, rank2_weight);
         }
     }
@@ -92,20 +109,20 @@ inline Shares child_shares(SearchState& s, float probability, int count) {
     return p;
 }
 
-template <Pass P>
+template <Pass P, class D>
 inline float spawn_children(SearchState& s, Board board, Board columns, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
-    if (s.depth >= depth_bound) return leaf_spawn<P>(s, board, columns);
+    if (s.depth >= D::depth(s)) return leaf_spawn<P>(s, board, columns);
     const std::uint64_t empty = empty_nibbles(board);
     const int count = nibble_count(empty);
     const Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
     if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board, columns);
-    return expand_spawn<P>(s, board, columns, empty, count, p.p1, p.p2);
+    return expand_spawn<P, D>(s, board, columns, empty, count, p.p1, p.p2);
 }
 
 // The first depth below the cache, in the rater's and the scout's walks.
-template <Pass P>
+template <Pass P, class D>
 float below_cache_shared(SearchState& s, Board board, Board columns, float probability) {
     SharedRating& shared = *s.shared;
     if constexpr (P == Pass::scout) {
@@ -117,18 +134,18 @@ float below_cache_shared(SearchState& s, Board board, Board columns, float proba
             s.moves_tried += r.moves_tried;
             return r.value;
         }
-        return expand_player<Pass::whole>(s, board, columns, probability);
+        return expand_player<Pass::whole, D>(s, board, columns, probability);
     }
 }
 
-template <Pass P>
+template <Pass P, class D>
 float expand_player(SearchState& s, Board board, Board columns, float probability) {
     if constexpr (P != Pass::whole) {
-        if (s.depth == cache_depth_bound) {
-            return below_cache_shared<P>(s, board, columns, probability);
+        if (s.depth == D::cache(s)) {
+            return below_cache_shared<P, D>(s, board, columns, probability);
         }
     }
-    const bool cached = s.depth < cache_depth_bound;
+    const bool cached = s.depth < D::cache(s);
     // Asked at the cache's depths only: often enough to give up within a fraction of a
     // millisecond, too seldom to cost anything.
     if (cached && s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {
@@ -140,14 +157,14 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
             return *v;
         }
     }
-    const bool frontier = s.depth == depth_bound - 1;
+    const bool frontier = s.depth == D::depth(s) - 1;
     if (frontier && s.memo != nullptr) {
         if (const float* v = s.memo->frontier.find(board)) {
             s.moves_tried += 4;
             return *v;
         }
     }
-    const bool below_cache = s.depth == cache_depth_bound && s.memo != nullptr;
+    const bool below_cache = s.depth == D::cache(s) && s.memo != nullptr;
     if (below_cache) {
         if (const auto* e = s.memo->below_cache.find(board, probability)) {
             s.moves_tried += e->moves_tried;
@@ -163,7 +180,7 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
         // memory reads of all four at once. The scout works out no leaf values.
         for (const Board m : moved) s.memo->leaf_spawn.prefetch(m);
     }
-    if (s.depth + 1 < cache_depth_bound) {
+    if (s.depth + 1 < D::cache(s)) {
         // The first children of each chance node below look themselves up in the cache at
         // once: start those reads now, the others are started by the chance node itself.
         for (const Board m : moved) {
@@ -178,7 +195,7 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
     s.moves_tried += 4;
     for (MoveCode code = 0; code < 4; ++code) {
         if (moved[code] != board) {
-            const float v = spawn_children<P>(s, moved[code], moved_columns[code], probability);
+            const float v = spawn_children<P, D>(s, moved[code], moved_columns[code], probability);
             if (v > best) best = v;
         }
     }
@@ -191,26 +208,41 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
     return best;
 }
 
+template <class D>
+float spawn_walk(SearchState& s, Board board, float probability) {
+    const Board columns = transpose(board);
+    if (s.shared == nullptr) return spawn_children<Pass::whole, D>(s, board, columns, probability);
+    if (s.scout) return spawn_children<Pass::scout, D>(s, board, columns, probability);
+    return spawn_children<Pass::rater, D>(s, board, columns, probability);
+}
+
+bool default_depths(const SearchState& s) {
+    return s.settings.depth == default_search_settings.depth &&
+           s.settings.cache_depth == default_search_settings.cache_depth;
+}
+
 }  // namespace
 
 float player_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
-    if (probability < s.prob_floor || s.depth >= depth_bound) return board_heur(board);
-    return expand_player<Pass::whole>(s, board, transpose(board), probability);
+    if (probability < s.prob_floor || s.depth >= s.settings.depth) return board_heur(board);
+    const Board columns = transpose(board);
+    if (default_depths(s)) {
+        return expand_player<Pass::whole, DefaultDepths>(s, board, columns, probability);
+    }
+    return expand_player<Pass::whole, SetDepths>(s, board, columns, probability);
 }
 
 float spawn_node(SearchState& s, Board board, float probability) {
     s.leaves = &leaf_tables();
-    const Board columns = transpose(board);
-    if (s.shared == nullptr) return spawn_children<Pass::whole>(s, board, columns, probability);
-    if (s.scout) return spawn_children<Pass::scout>(s, board, columns, probability);
-    return spawn_children<Pass::rater>(s, board, columns, probability);
+    if (default_depths(s)) return spawn_walk<DefaultDepths>(s, board, probability);
+    return spawn_walk<SetDepths>(s, board, probability);
 }
 
 float rate_move(SearchState& s, MoveCode move, Board board) {
     const Board moved = apply_move(board, move);
     if (moved == board) return 0.0f;
-    s.prob_floor = min_probability;
+    s.prob_floor = s.settings.min_probability;
     const float v = spawn_node(s, moved, 1.0f);
     return add_rounded(v, rating_offset);
 }

@@ -7,11 +7,14 @@
 #include "board/board.h"
 #include "search/score_cache.h"
 #include "search/search_memo.h"
+#include "search/settings.h"
 
 class SharedRating;
 
 struct SearchState {
-    ScoreCache& cache;       // this rating's cache, empty at the start
+    ScoreCache& cache;  // this rating's cache, empty at the start
+    // Read, never written, by the search. A memo serves the settings it was filled with only.
+    SearchSettings settings = default_search_settings;
     float prob_floor = 0;    // player nodes below it are rated as leaves
     std::int32_t depth = 0;  // player nodes being expanded on the current path
     std::int32_t cache_hits = 0;
@@ -33,7 +36,8 @@ struct SearchState {
 // Thrown out of a search whose result is no longer wanted.
 struct RatingAbandoned {};
 
-// The expected heuristic value after the move, or exactly 0 when the move changes nothing.
+// The expected heuristic value after the move, or exactly 0 when the move changes nothing. Sets
+// the floor from the settings.
 float rate_move(SearchState& state, MoveCode move, Board board);
 
 // The chance node: the average over every empty cell and both ranks of a new tile.

@@ -1,15 +1,31 @@
 #include "search/searcher.h"
 
-#include "search/constants.h"
 #include "search/search.h"
 #include "search/shared_rating.h"
 #include "search/tick.h"
 
+namespace {
+
+// A state for the settings in force, with the searcher's cache and memo. A memo filled under
+// other settings (a test's) is dropped: its values below the cache depend on them.
+SearchState state_of(Searcher& searcher) {
+    const SearchSettings& settings = search_settings();
+    if (searcher.memo_settings != settings) {
+        searcher.memo = SearchMemo{};
+        searcher.memo_settings = settings;
+    }
+    SearchState state{searcher.cache};
+    state.settings = settings;
+    state.memo = &searcher.memo;
+    return state;
+}
+
+}  // namespace
+
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
                        const std::atomic<bool>* abandon, SharedRating* shared) {
     searcher.cache.clear();
-    SearchState state{searcher.cache};
-    state.memo = &searcher.memo;
+    SearchState state = state_of(searcher);
     state.abandon = abandon;
     state.shared = shared;
     const std::uint32_t t0 = tick_count();
@@ -22,8 +38,7 @@ void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board
     // The scout's cache holds no value worth having, only which Boards the rating's own cache
     // holds at the same point of the walk.
     searcher.cache.clear();
-    SearchState state{searcher.cache};
-    state.memo = &searcher.memo;
+    SearchState state = state_of(searcher);
     state.abandon = &shared.leave();
     state.shared = &shared;
     state.scout = true;
@@ -38,11 +53,12 @@ void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board
 }
 
 void help_rating(Searcher& searcher, SharedRating& shared) {
+    // Each listed subtree starts at the first depth below the cache, with the rating's floor.
+    SearchState start = state_of(searcher);
+    start.prob_floor = start.settings.min_probability;
+    start.depth = start.settings.cache_depth;
     auto rate = [&](Board board, float probability) {
-        SearchState state{searcher.cache};
-        state.memo = &searcher.memo;
-        state.prob_floor = min_probability;
-        state.depth = cache_depth_bound;
+        SearchState state = start;
         const float value = player_node(state, board, probability);
         return SharedRating::Result{value, state.moves_tried};
     };

@@ -8,14 +8,17 @@
 #include "board/board.h"
 #include "search/score_cache.h"
 #include "search/search_memo.h"
+#include "search/settings.h"
 
 class SharedRating;
 
 // What one searcher keeps from one rating to the next: the cache's memory (emptied before
-// every rating) and the memo of pure subresults. It belongs to one thread.
+// every rating) and the memo of pure subresults, with the settings it was filled under. It
+// belongs to one thread.
 struct Searcher {
     ScoreCache cache;
     SearchMemo memo;
+    SearchSettings memo_settings = default_search_settings;
 };
 
 struct Rating {
@@ -26,6 +29,8 @@ struct Rating {
 };
 
 using TurnRatings = std::array<Rating, 4>;
+
+// The ratings below search with the settings in force (search/settings.h).
 
 // Rates one move with an empty cache and fresh counters, timing the search alone. Once
 // `abandon` is set, gives up by throwing RatingAbandoned. With `shared`, open, helpers may rate

@@ -25,7 +25,8 @@ std::string line_error(std::size_t line, const std::string& what) {
 }
 
 // One line's game, or the error.
-std::string parse_game(const JsonValue& v, GameResult& g, std::int32_t& turn_limit) {
+std::string parse_game(const JsonValue& v, GameResult& g, std::int32_t& turn_limit,
+                       std::string_view settings_owner) {
     const auto field = [&](const char* name, std::int64_t low, std::int64_t high) {
         const JsonValue* f = v.find(name);
         return f != nullptr ? f->whole(low, high) : std::nullopt;
@@ -45,7 +46,8 @@ std::string parse_game(const JsonValue& v, GameResult& g, std::int32_t& turn_lim
         limit->is_null() ? std::optional<std::int64_t>{whole_games} : limit->whole(0, INT32_MAX);
     if (!limit_value) return "not the record of a game";
     if (const std::string s = differing_setting(v); !s.empty()) {
-        return "made with other settings (\"" + s + "\" differs from this program's)";
+        return "made with other settings (\"" + s + "\" differs from " +
+               std::string(settings_owner) + ")";
     }
     g.seed = static_cast<std::uint64_t>(*seed);
     g.score = *score;
@@ -69,7 +71,7 @@ std::string game_record_json(const GameResult& r, std::int32_t turn_limit) {
            settings_members() + '}';
 }
 
-GameRecords read_game_records(std::string_view text) {
+GameRecords read_game_records(std::string_view text, std::string_view settings_owner) {
     GameRecords out;
     std::size_t start = 0;
     for (std::size_t number = 1; start < text.size(); ++number) {
@@ -80,7 +82,8 @@ GameRecords read_game_records(std::string_view text) {
         const JsonParse p = parse_json(line);
         GameResult g;
         std::int32_t limit = 0;
-        std::string error = p.value ? parse_game(*p.value, g, limit) : "not JSON: " + p.error;
+        std::string error =
+            p.value ? parse_game(*p.value, g, limit, settings_owner) : "not JSON: " + p.error;
         if (!error.empty() && !complete) {
             out.warning = line_error(number,
                                      "cut short, left out (the run that wrote it ended "
@@ -100,6 +103,18 @@ GameRecords read_game_records(std::string_view text) {
         out.kept_bytes = start;
     }
     return out;
+}
+
+std::optional<SearchSettings> first_record_settings(std::string_view text) {
+    std::string_view line = text.substr(0, text.find('\n'));
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const JsonParse p = parse_json(line);
+    SearchSettings settings;
+    if (!p.value || p.value->kind != JsonValue::Kind::object || p.value->find("seed") == nullptr ||
+        !read_settings(*p.value, settings).empty()) {
+        return std::nullopt;
+    }
+    return settings;
 }
 
 MergedGames merge_game_records(const std::vector<NamedRecords>& files) {

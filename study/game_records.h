@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/figures.h"
+#include "search/settings.h"
 
 // {"seed":1,"score":196,"highest_tile":32,"turns":30,"moves_tried":1132224,"seconds":0.085,
 //  "turn_limit":30, the settings of the program}; "turn_limit" is null for whole games.
@@ -23,9 +25,15 @@ struct GameRecords {
     std::uint64_t kept_bytes = 0;   // the bytes of whole lines, where an appender carries on
 };
 
-// Reads the records of one file. Every line must be a game of this program's settings and of
-// one turn limit; a last line without its line end that does not read is left out and said.
-GameRecords read_game_records(std::string_view text);
+// Reads the records of one file. Every line must be a game of the settings in force and of one
+// turn limit; a last line without its line end that does not read is left out and said. An
+// error about the settings says whose they are: `settings_owner`, "this program's" by default.
+GameRecords read_game_records(std::string_view text,
+                              std::string_view settings_owner = "this program's");
+
+// The search settings of the first line of a file of records, when it names any that this
+// program can search with: for a tally of records made at other settings.
+std::optional<SearchSettings> first_record_settings(std::string_view text);
 
 // The union of the records of many files, one result per seed in seed order. The same game
 // found twice (in one file or two) counts once; two different results for one seed, or games of

@@ -19,6 +19,7 @@
 #include "search/constants.h"
 #include "search/search.h"
 #include "search/searcher.h"
+#include "search/settings.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST(SharedRatingResults, CarrySubtreesOfTheSearchThatTryHundredsOfMoves) {
         return [&searcher](Board board, float probability) {
             SearchState state{searcher.cache};
             state.memo = &searcher.memo;
-            state.prob_floor = min_probability;
-            state.depth = cache_depth_bound;
+            state.prob_floor = default_search_settings.min_probability;
+            state.depth = default_search_settings.cache_depth;
             const float value = player_node(state, board, probability);
             return SharedRating::Result{value, state.moves_tried};
         };
