@@ -19,12 +19,13 @@ namespace {
 
 // The temporary file not yet renamed into place, held where a signal handler can read it.
 char unfinished_path[PATH_MAX];
-std::atomic<bool> unfinished{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "read from a signal handler");
+// An int: an atomic of one byte is not lock-free on every CPU (riscv64).
+std::atomic<int> unfinished{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
 
 // Safe in a signal handler.
 void discard_unfinished() {
-    if (unfinished.exchange(false)) ::unlink(unfinished_path);
+    if (unfinished.exchange(0) != 0) ::unlink(unfinished_path);
 }
 
 extern "C" void on_interruption(int signal) {
@@ -105,7 +106,7 @@ int create_temporary(WholeFile& file) {
             ::open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             std::memcpy(unfinished_path, file.temporary.c_str(), file.temporary.size() + 1);
-            unfinished.store(true);
+            unfinished.store(1);
             return fd;
         }
         if (errno != EEXIST || attempt == 100) fail(file, errno);
@@ -181,7 +182,7 @@ void commit_whole_file(WholeFile& file, std::string_view text) {
     }
     if (code == 0 && ::rename(file.temporary.c_str(), file.target.c_str()) != 0) code = errno;
     if (code != 0) fail(file, code);
-    unfinished.store(false);
+    unfinished.store(0);
     sync_folder(file.target);
 }
 
