@@ -18,11 +18,10 @@
 #include "search/search.h"
 #include "search/settings.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 #include "trace.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 RunResult run(std::vector<std::string> args) {
     RunOptions o;
@@ -230,26 +229,8 @@ TEST_F(SearchAtOtherSettings, CrewsAndSearchersFollowTheSettingsInForce) {
     }
 }
 
-class SettingsRecords : public testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tilemind-settings-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void write(const std::string& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    fs::path dir_;
-};
+// Each test in a folder of its own.
+class SettingsRecords : public TempFolderTest {};
 
 const std::string depth_six_members =
     "\"version\":\"" TILEMIND_VERSION

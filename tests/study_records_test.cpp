@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "subprocess.h"
+#include "temp_folder.h"
 #include "trace.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 RunResult run(std::vector<std::string> args, RunOptions o = {}) {
     o.args = std::move(args);
@@ -24,25 +23,8 @@ RunResult run(std::vector<std::string> args, RunOptions o = {}) {
     return run_process(TILEMIND_BINARY, o);
 }
 
-class StudyRecords : public testing::Test {
+class StudyRecords : public TempFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tilemind-study-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string read(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void write(const std::string& p, const std::string& text) {
-        std::ofstream(p, std::ios::binary) << text;
-    }
     // The record lines sorted by seed (their order is the order the games ended in), each
     // game's seconds masked unless asked otherwise.
     static std::vector<std::string> games_of(const std::string& text, bool masked = true) {
@@ -59,8 +41,6 @@ class StudyRecords : public testing::Test {
         });
         return lines;
     }
-
-    fs::path dir_;
 };
 
 // Long enough that a run killed after its third game has most of them still to play.
