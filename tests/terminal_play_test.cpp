@@ -345,6 +345,15 @@ TEST_F(TerminalPlay, HintMoveTakeBackAndTheEngineAsAnalyseAndTheStandardGameHave
     EXPECT_FALSE(r.record->stopped);
     // Written by the game itself: LF line ends.
     EXPECT_EQ(file_text(record).find('\r'), std::string::npos);
+    // And a review reads it: the person's move and the engine's, the engine's its best.
+    const RunResult review = run_tilemind({"review", "--json", record});
+    EXPECT_EQ(review.exit_code, 0) << review.err;
+    EXPECT_NE(review.out.find("{\"turn\":1,\"move\":\"right\",\"by\":\"person\","),
+              std::string::npos)
+        << review.out;
+    EXPECT_NE(review.out.find("{\"turn\":2,"), std::string::npos) << review.out;
+    EXPECT_NE(review.out.find("\"summary\":{\"seed\":0,\"turns\":2,"), std::string::npos)
+        << review.out;
     std::filesystem::remove(record);
 }
 
