@@ -408,6 +408,18 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
         }
     }
 
+    // The first of the options given, with what is wrong with it; "" when none was given.
+    const auto first_given = [](std::initializer_list<const CLI::Option*> options,
+                                const std::string& wrong) -> std::string {
+        for (const CLI::Option* o : options) {
+            if (o->count() > 0) return o->get_name() + wrong;
+        }
+        return "";
+    };
+    const auto not_of = [](const std::string& command) {
+        return " is an option of the game, not of " + command;
+    };
+
     c.wait = !no_wait;
     c.json = json;
     if (chart_opt->count() > 0) {
@@ -416,11 +428,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
 
     if (games->parsed()) {
-        for (const CLI::Option* game_only : {no_wait_opt, chart_opt}) {
-            if (game_only->count() > 0) {
-                return bad_usage(game_only->get_name() + " is an option of the game, not of games");
-            }
-        }
+        if (const std::string e = first_given({no_wait_opt, chart_opt}, not_of("games"));
+            !e.empty())
+            return bad_usage(e);
         if (!games_count_given)
             return bad_usage("games: no number of games given (see tilemind games --help)");
         const auto n = parse_number("games", games_count, 1, max_games, error);
@@ -442,12 +452,10 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
 
     if (analyse->parsed()) {
-        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt, chart_opt}) {
-            if (game_only->count() > 0) {
-                return bad_usage(game_only->get_name() +
-                                 " is an option of the game, not of analyse");
-            }
-        }
+        if (const std::string e =
+                first_given({seed_opt, turns_opt, no_wait_opt, chart_opt}, not_of("analyse"));
+            !e.empty())
+            return bad_usage(e);
         if (board_args.empty())
             return bad_usage("analyse: no Board given (see tilemind analyse --help)");
         c.command = Command::analyse;
@@ -463,12 +471,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
 
     if (review->parsed()) {
-        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt}) {
-            if (game_only->count() > 0) {
-                return bad_usage(game_only->get_name() +
-                                 " is an option of the game, not of review");
-            }
-        }
+        if (const std::string e = first_given({seed_opt, turns_opt, no_wait_opt}, not_of("review"));
+            !e.empty())
+            return bad_usage(e);
         if (record_opt->count() == 0)
             return bad_usage("review: no record given (see tilemind review --help)");
         c.command = Command::review;
@@ -476,11 +481,10 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
 
     if (tally->parsed()) {
-        for (const CLI::Option* game_only : {seed_opt, turns_opt, no_wait_opt, threads_opt}) {
-            if (game_only->count() > 0) {
-                return bad_usage(game_only->get_name() + " is not an option of tally");
-            }
-        }
+        if (const std::string e = first_given({seed_opt, turns_opt, no_wait_opt, threads_opt},
+                                              " is not an option of tally");
+            !e.empty())
+            return bad_usage(e);
         if (tally_files.empty())
             return bad_usage("tally: no record file given (see tilemind tally --help)");
         c.command = Command::tally;
@@ -488,11 +492,9 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
 
     if (terminal->parsed()) {
-        for (const CLI::Option* game_only : {turns_opt, no_wait_opt, chart_opt}) {
-            if (game_only->count() > 0) {
-                return bad_usage(game_only->get_name() + " is an option of the game, not of play");
-            }
-        }
+        if (const std::string e = first_given({turns_opt, no_wait_opt, chart_opt}, not_of("play"));
+            !e.empty())
+            return bad_usage(e);
         if (json) return bad_usage("--json is an option of the game, not of play");
         if (record_file_opt->count() > 0 && record_file.empty())
             return bad_usage("--record needs a value FILE");
