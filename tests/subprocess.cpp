@@ -52,6 +52,21 @@ bool open_terminal(int out[2]) {
     return true;
 }
 
+// The arguments and environment of a child, as execve takes them, built before the fork.
+struct ChildCommand {
+    ChildCommand(const std::string& path, const RunOptions& options)
+        : env_strings(child_environment(options)) {
+        for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
+        env.push_back(nullptr);
+        argv.push_back(const_cast<char*>(path.c_str()));
+        for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+    }
+    std::vector<std::string> env_strings;
+    std::vector<char*> env;
+    std::vector<char*> argv;
+};
+
 // Makes fd the descriptor `target` of the child, open across exec.
 bool place(int fd, int target) {
     if (fd == target) return ::fcntl(fd, F_SETFD, 0) == 0;
@@ -89,13 +104,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     // A child that exits before it has read all its input must not kill the test.
     ::signal(SIGPIPE, SIG_IGN);
 
-    const std::vector<std::string> env_strings = child_environment(options);
-    std::vector<char*> env;
-    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const ChildCommand command(path, options);
 
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
     if (options.stdin_file) {
@@ -120,7 +129,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
     if (::pipe2(err, O_CLOEXEC) != 0) err[1] = -1;
     const pid_t pid = in[0] >= 0 && out[1] >= 0 && err[1] >= 0 ? ::fork() : -1;
     if (pid == 0)
-        exec_child(path.c_str(), argv.data(), env.data(), in[0], out[1], err[1],
+        exec_child(path.c_str(), command.argv.data(), command.env.data(), in[0], out[1], err[1],
                    options.address_space, options.file_size);
     close_all({in[0], out[1], err[1]});
     if (pid < 0) {
@@ -182,13 +191,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
 
 HeldChild::HeldChild(const std::string& path, const RunOptions& options) {
     ::signal(SIGPIPE, SIG_IGN);
-    const std::vector<std::string> env_strings = child_environment(options);
-    std::vector<char*> env;
-    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const ChildCommand command(path, options);
 
     const int in = ::open(options.stdin_file.value_or("/dev/null").c_str(), O_RDONLY | O_CLOEXEC);
     int out[2] = {-1, -1}, err[2] = {-1, -1};
@@ -197,7 +200,8 @@ HeldChild::HeldChild(const std::string& path, const RunOptions& options) {
         return;
     }
     pid_ = ::fork();
-    if (pid_ == 0) exec_child(path.c_str(), argv.data(), env.data(), in, out[1], err[1], 0, 0);
+    if (pid_ == 0)
+        exec_child(path.c_str(), command.argv.data(), command.env.data(), in, out[1], err[1], 0, 0);
     close_all({in, out[1], err[1]});
     out_ = out[0];
     err_ = err[0];
