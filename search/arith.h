@@ -434,14 +434,27 @@ inline float add_child_rounded(float sum, float v, Extended w) {
     return static_cast<float>(d);
 }
 
-// a + b for the leaf terms of a chance node: a is a sum of such terms and products of values
-// that are never negative, and b is at least 1, so a + b is positive and in float's normal
-// range, and of the checks of add_rounded only the one next to a midpoint can fail.
+// a + b for the leaf terms of a chance node, with no check: b is a whole number held in hi
+// alone (b.lo = 0), and a a float with 0 <= a and a + b < 2^24. Then the double sum d rounds to
+// the float that the 80-bit sum y rounds to. If b = 0, d = y = a. Otherwise let x = a + b,
+// exactly, in [2^k, 2^(k+1)) with 0 <= k <= 23, and h = 2^(k-24), half a float's last place
+// there. |d - x| <= 2^-53 x < 2^(k-52), and y is nearer still, so it is enough that every
+// float midpoint M other than x lies farther than 2^(k-52) from x: then d, x and y lie
+// between the same two midpoints, or at x = M all three are x. A midpoint that close is in x's
+// binade (the next ones beyond it lie 2^(k-25) below 2^k and 2^(k-23) above 2^(k+1)), so M is
+// an odd multiple of h; b is a multiple of 2h, since h <= 1/2; so x - M = a - m h with m odd.
+// If a < h/2, |x - M| > h/2. If not, a is a normal float of at least 2^(k-25), a multiple of
+// 2^(k-48), and so is m h: x - M is one too, 2^(k-48) at least unless it is 0. (And then x is
+// such a multiple below 2^(k+1), 49 bits, so d = y = x.)
+//
+// The search's own operands meet this: the leaf terms are 900 u or 100 u for whole u of at
+// most 580 (Weights.LeafTermsAreWholeNumbers and LineEvaluation.EntriesStayInTheirRange test
+// the premises, leaf_terms.h asserts the bound), values are never negative and never above the
+// largest leaf value by more than the roundings' few parts in a million, so a chance node's sum
+// of at most 16 of them, weights 0.9 + 0.1, stays below 2^24 with room to spare. Every other
+// sum goes through add_rounded's checks.
 inline float add_term_rounded(float a, Extended b) {
-    const double d = static_cast<double>(a) + b.hi;
-    if (counted(near_float_midpoint(d))) [[unlikely]]
-        return add_doubtful(a, b, d);
-    return static_cast<float>(d);
+    return static_cast<float>(static_cast<double>(a) + b.hi);
 }
 
 }  // namespace TILEMIND_ARITH_NS

@@ -14,6 +14,9 @@ inline namespace TILEMIND_ARITH_NS {
 // Every heuristic line value is a multiple of 1000 and a Board's is at most 100000 + 8 * 60000,
 // so a leaf's value is one of 581 numbers of thousands.
 constexpr int max_leaf_units = 580;
+// The chance node's unchecked sums of leaf terms (add_term_rounded) hold below 2^24: 16 cells
+// of values a little above the largest leaf value, with the weights' sum 1.
+static_assert(16 * 1000 * (max_leaf_units + 1) * 5 / 4 < (1 << 24));
 
 // A Line's gain for a new tile, in thousands, lies within +-60 (its value is 0 to 60000): held
 // as gain + 64, so that two such bytes add up without a carry into the next one.

@@ -266,9 +266,6 @@ TEST(DoubtfulSteps, RoundAsThe80BitResultNextToAFloatMidpoint) {
             ASSERT_EQ(std::fabs(static_cast<double>(a) + b.hi), 1 + 0x1p-24 + 0x1p-52);
             EXPECT_EQ(add_rounded(a, b), sign * c.want) << c.a << " " << sign;
             EXPECT_EQ(exact::add_rounded(a, b), sign * c.want) << c.a << " " << sign;
-            if (sign > 0) {
-                EXPECT_EQ(add_term_rounded(a, b), c.want) << c.a;
-            }
         }
     }
     const Extended w = x80::to_extended(wide_weight);
@@ -288,6 +285,56 @@ TEST(DoubtfulSteps, RoundAsThe80BitResultNextToAFloatMidpoint) {
             EXPECT_EQ(exact::add_rounded(a, b), sign * c.want) << c.b << " " << sign;
         }
     }
+}
+
+// The unchecked sum of a leaf term (search/arith.h), for every term and addends steered onto
+// and next to the float midpoints of the sum's binades, and small addends beside the midpoints
+// half a unit from the term: the 80-bit sum, rounded once more, of the exact model.
+TEST(LeafTermSums, RoundAsThe80BitSumAtAndBesideEveryMidpoint) {
+    std::mt19937_64 gen(24);
+    std::int64_t cases = 0;
+    const auto check = [&](float a, Extended b) {
+        ASSERT_EQ(add_term_rounded(a, b), exact::add_rounded(a, b)) << a << " + " << b.hi;
+        ++cases;
+    };
+    for (int u = 0; u <= max_leaf_units; ++u) {
+        for (const Extended w : {rank1_weight, rank2_weight}) {
+            const Extended b = extended_product(static_cast<float>(1000 * u), w);
+            const int low = b.hi < 1 ? 0 : std::ilogb(b.hi);
+            for (int k = low; k <= 23; ++k) {
+                const double h = std::ldexp(1.0, k - 24);
+                for (int i = 0; i < 3; ++i) {
+                    // An odd multiple of h in [2^k, 2^(k+1)) at or above b, and a at it.
+                    const double from = std::max(std::ldexp(1.0, k), b.hi);
+                    const auto steps = static_cast<std::uint64_t>((std::ldexp(2.0, k) - from) / h);
+                    if (steps < 2) continue;
+                    const double m =
+                        std::floor(from / h) + 1 + static_cast<double>(gen() % (steps - 1));
+                    const double midpoint = (std::fmod(m, 2) == 0 ? m + 1 : m) * h;
+                    const float a = static_cast<float>(midpoint - b.hi);
+                    float below = a;
+                    float above = a;
+                    check(a, b);
+                    for (int n = 0; n < 3; ++n) {
+                        below = std::nextafter(below, 0.0f);
+                        above = std::nextafter(above, HUGE_VALF);
+                        check(below, b);
+                        check(above, b);
+                    }
+                }
+                // Small addends around half a unit and a unit of the float grid: the sum next
+                // to the midpoint beside b, or at it.
+                for (const double small : {h / 2, h, 3 * h / 2}) {
+                    const auto a = static_cast<float>(small);
+                    check(a, b);
+                    check(std::nextafter(a, 0.0f), b);
+                    check(std::nextafter(a, HUGE_VALF), b);
+                }
+            }
+            check(0.0f, b);
+        }
+    }
+    RecordProperty("cases", static_cast<int>(cases));
 }
 
 #if defined(__x86_64__)
@@ -495,7 +542,7 @@ TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
             ASSERT_EQ(add_rounded(sum, b), want) << sum << " " << static_cast<double>(x87b);
             ASSERT_EQ(exact::add_rounded(sum, b), want) << sum;
             // The leaf terms' own sum, for the sums of terms and products it is used for.
-            if (sum >= 0 && b.hi >= 1) {
+            if (sum >= 0 && b.hi >= 1 && sum + b.hi < 0x1p24) {
                 ASSERT_EQ(add_term_rounded(sum, b), want) << sum;
             }
             ++cases;
