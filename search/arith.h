@@ -424,12 +424,17 @@ inline float add_rounded(float a, Extended b) {
     return static_cast<float>(d);
 }
 
-// sum + v * w for a chance node's sum of its children's values, which are never negative: the
-// signs cannot differ, and only the range and midpoint checks of add_product_rounded remain.
+// sum + v * w for a chance node's sum of its children's values: sum and v never negative, and
+// sum + v w either 0 or in float's normal range. The signs cannot differ, and of the checks of
+// add_product_rounded only the one next to a midpoint remains: the range check holds by the
+// premise, and a d of 0 (sum and v both 0, then so is the 80-bit sum) is no midpoint's
+// neighbour, and is rounded to 0 as it should be. The search's values meet the premise: below
+// 2^24 as for add_term_rounded, and a nonzero one far above 2^-126, as search/search.cpp
+// asserts from the least leaf value, the least weight and the deepest search.
 inline float add_child_rounded(float sum, float v, Extended w) {
     const double p = static_cast<double>(v) * w.hi;
     const double d = static_cast<double>(sum) + p;
-    if (doubtful(d)) [[unlikely]]
+    if (counted(near_float_midpoint(d))) [[unlikely]]
         return add_product_doubtful(sum, v, w, p, d);
     return static_cast<float>(d);
 }

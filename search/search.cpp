@@ -29,6 +29,19 @@ struct SetDepths {
     static std::int32_t cache(const SearchState& s) { return s.settings.cache_depth; }
 };
 
+// A lower bound on every nonzero value of the search: a leaf's is at least 100000 (a Board's
+// value starts at 100000 and no Line's is negative), and a chance node that is not 0 has a
+// term or a child's product among its 2 * 16 addends at least 0.1 of a nonzero value below,
+// its average at least 1/16 of that, a player node the best of its chance nodes; the roundings
+// take less than one part in a million on the way. add_child_rounded rests on this being a
+// normal float: the sums of a chance node are 0 or far above 2^-126.
+constexpr double least_nonzero_value() {
+    double v = 100000;
+    for (std::int32_t depth = 0; depth <= max_search_depth; ++depth) v *= 0.1 / 16 * 0.999999;
+    return v;
+}
+static_assert(least_nonzero_value() * 0.1 > 0x1p-100);
+
 const LeafTables& leaves_of(const SearchState& s) {
     return *static_cast<const LeafTables*>(s.leaves);
 }

@@ -337,6 +337,26 @@ TEST(LeafTermSums, RoundAsThe80BitSumAtAndBesideEveryMidpoint) {
     RecordProperty("cases", static_cast<int>(cases));
 }
 
+// The chance node's sum of children at the ends of its range, where the range check it skips
+// would have sent the step to the exact model: zero children, and sums just inside float's
+// normal range and just below 2^24.
+TEST(ChildSums, AtTheEndsOfTheirRangeRoundAsTheExactModel) {
+    const float smallest = std::numeric_limits<float>::min();
+    const float operands[] = {0.0f,      smallest, std::nextafter(smallest, 1.0f),   10 * smallest,
+                              0x1p-100f, 0x1p23f,  std::nextafter(0x1p24f, 0.0f) / 2};
+    for (const Extended w : {rank1_weight, rank2_weight}) {
+        for (const float sum : operands) {
+            for (const float v : operands) {
+                const float want = exact::add_product_rounded(sum, v, w);
+                if (!in_float_range(static_cast<double>(sum) + v * w.hi) && want != 0) continue;
+                const float got = add_child_rounded(sum, v, w);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(want))
+                    << sum << " + " << v << " * " << w.hi;
+            }
+        }
+    }
+}
+
 #if defined(__x86_64__)
 
 long double as_x87(x80::Value v) {
