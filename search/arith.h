@@ -208,6 +208,13 @@ constexpr Extended extended_product(float a, Extended w) {
     return x80::to_extended(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
+// A leaf term (search/leaf_terms.h): a whole number below 2^24, so its hi alone, which halves
+// the tables and their reads.
+using LeafTerm = double;
+constexpr LeafTerm leaf_term(Extended term) {
+    return term.hi;
+}
+
 // The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on.
 namespace exact {
 
@@ -439,8 +446,8 @@ inline float add_child_rounded(float sum, float v, Extended w) {
     return static_cast<float>(d);
 }
 
-// a + b for the leaf terms of a chance node, with no check: b is a whole number held in hi
-// alone (b.lo = 0), and a a float with 0 <= a and a + b < 2^24. Then the double sum d rounds to
+// a + b for the leaf terms of a chance node, with no check: b is a whole number (a leaf term's
+// hi, its lo being 0), and a a float with 0 <= a and a + b < 2^24. Then the double sum d rounds to
 // the float that the 80-bit sum y rounds to. If b = 0, d = y = a. Otherwise let x = a + b,
 // exactly, in [2^k, 2^(k+1)) with 0 <= k <= 23, and h = 2^(k-24), half a float's last place
 // there. |d - x| <= 2^-53 x < 2^(k-52), and y is nearer still, so it is enough that every
@@ -458,8 +465,8 @@ inline float add_child_rounded(float sum, float v, Extended w) {
 // largest leaf value by more than the roundings' few parts in a million, so a chance node's sum
 // of at most 16 of them, weights 0.9 + 0.1, stays below 2^24 with room to spare. Every other
 // sum goes through add_rounded's checks.
-inline float add_term_rounded(float a, Extended b) {
-    return static_cast<float>(static_cast<double>(a) + b.hi);
+inline float add_term_rounded(float a, LeafTerm b) {
+    return static_cast<float>(static_cast<double>(a) + b);
 }
 
 }  // namespace TILEMIND_ARITH_NS

@@ -62,7 +62,13 @@ inline float add_child_rounded(float sum, float v, Extended w) {
     return add_product_rounded(sum, v, w);
 }
 
-inline float add_term_rounded(float a, Extended b) {
+// A leaf term, as the exact arithmetic's tables hold it (search/arith.h).
+using LeafTerm = long double;
+constexpr LeafTerm leaf_term(Extended term) {
+    return term;
+}
+
+inline float add_term_rounded(float a, LeafTerm b) {
     return add_rounded(a, b);
 }
 

@@ -28,8 +28,8 @@ std::unique_ptr<LeafTables> build_leaf_tables() {
     }
     for (int u = 0; u <= max_leaf_units; ++u) {
         const float value = static_cast<float>(1000 * u);
-        t->term[0][u + 2 * gain_bias] = extended_product(value, rank1_weight);
-        t->term[1][u + 2 * gain_bias] = extended_product(value, rank2_weight);
+        t->term[0][u + 2 * gain_bias] = leaf_term(extended_product(value, rank1_weight));
+        t->term[1][u + 2 * gain_bias] = leaf_term(extended_product(value, rank2_weight));
     }
     return t;
 }

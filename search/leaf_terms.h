@@ -37,9 +37,9 @@ struct LineLeaf {
 struct LeafTables {
     std::array<LineLeaf, 65536> lines;  // 640 KiB
     // term[rank - 1][u + 2 * gain_bias]: the leaf value 1000 u times the weight of a new tile of
-    // the rank, the 80-bit product that the chance node would form, held exactly. Indexed with
-    // the row's and the column's biased gains as they are.
-    std::array<std::array<Extended, max_leaf_units + 1 + 2 * gain_bias>, 2> term;
+    // the rank, the 80-bit product that the chance node would form, held exactly (a whole
+    // number: see leaf_term). Indexed with the row's and the column's biased gains as they are.
+    std::array<std::array<LeafTerm, max_leaf_units + 1 + 2 * gain_bias>, 2> term;
 };
 
 // Built at the first call, from the heuristic tables and in the calling thread's rounding, on
@@ -79,8 +79,9 @@ struct LeafBase {
     }
 
     // The chance node's term for the leaf with a tile of the rank, from the cell's gains.
-    const Extended& term_of(int rank, unsigned gains) const {
-        return t->term[rank - 1][units + biased_gain(gains, rank)];
+    LeafTerm term_of(int rank, unsigned gains) const {
+        return t->term[rank - 1][static_cast<std::size_t>(units) +
+                                 static_cast<std::size_t>(biased_gain(gains, rank))];
     }
 
     // board_heur, in thousands, of the Board with a tile of the rank in the empty cell.
@@ -88,7 +89,7 @@ struct LeafBase {
         return units + biased_gain(gains(cell), rank) - 2 * gain_bias;
     }
 
-    const Extended& term(int cell, int rank) const { return term_of(rank, gains(cell)); }
+    LeafTerm term(int cell, int rank) const { return term_of(rank, gains(cell)); }
 };
 
 }  // namespace TILEMIND_ARITH_NS

@@ -294,7 +294,8 @@ TEST(LeafTermSums, RoundAsThe80BitSumAtAndBesideEveryMidpoint) {
     std::mt19937_64 gen(24);
     std::int64_t cases = 0;
     const auto check = [&](float a, Extended b) {
-        ASSERT_EQ(add_term_rounded(a, b), exact::add_rounded(a, b)) << a << " + " << b.hi;
+        ASSERT_EQ(add_term_rounded(a, leaf_term(b)), exact::add_rounded(a, b))
+            << a << " + " << b.hi;
         ++cases;
     };
     for (int u = 0; u <= max_leaf_units; ++u) {
@@ -563,7 +564,7 @@ TEST_F(X87, SumsOfLeafTermsAndTheRatingOffsetAgree) {
             ASSERT_EQ(exact::add_rounded(sum, b), want) << sum;
             // The leaf terms' own sum, for the sums of terms and products it is used for.
             if (sum >= 0 && b.hi >= 1 && sum + b.hi < 0x1p24) {
-                ASSERT_EQ(add_term_rounded(sum, b), want) << sum;
+                ASSERT_EQ(add_term_rounded(sum, leaf_term(b)), want) << sum;
             }
             ++cases;
         }

@@ -46,7 +46,7 @@ TEST(LeafBase, TileValuesAndTermsAreThoseOfTheWholeBoard) {
                 const float heur = board_heur(with_rank(b, cell, rank));
                 ASSERT_EQ(1000.0f * base.with_tile(cell, rank), heur) << std::hex << b;
                 const Extended weight = rank == 1 ? rank1_weight : rank2_weight;
-                EXPECT_EQ(base.term(cell, rank), extended_product(heur, weight));
+                EXPECT_EQ(base.term(cell, rank), leaf_term(extended_product(heur, weight)));
             }
         }
     }
