@@ -208,11 +208,11 @@ constexpr Extended extended_product(float a, Extended w) {
     return x80::to_extended(x80::mul(x80::from_float(a), x80::from_extended(w)));
 }
 
-// A leaf term (search/leaf_terms.h): a whole number below 2^24, so its hi alone, which halves
-// the tables and their reads.
-using LeafTerm = double;
+// A leaf term (search/leaf_terms.h): a whole number below 2^24, so a float holds it exactly
+// (add_term_rounded below).
+using LeafTerm = float;
 constexpr LeafTerm leaf_term(Extended term) {
-    return term.hi;
+    return static_cast<float>(term.hi);
 }
 
 // The 80-bit steps, rounded to float, in the exact model alone: what the checks fall back on.
@@ -446,18 +446,20 @@ inline float add_child_rounded(float sum, float v, Extended w) {
     return static_cast<float>(d);
 }
 
-// a + b for the leaf terms of a chance node, with no check: b is a whole number (a leaf term's
-// hi, its lo being 0), and a a float with 0 <= a and a + b < 2^24. Then the double sum d rounds to
-// the float that the 80-bit sum y rounds to. If b = 0, d = y = a. Otherwise let x = a + b,
-// exactly, in [2^k, 2^(k+1)) with 0 <= k <= 23, and h = 2^(k-24), half a float's last place
-// there. |d - x| <= 2^-53 x < 2^(k-52), and y is nearer still, so it is enough that every
-// float midpoint M other than x lies farther than 2^(k-52) from x: then d, x and y lie
-// between the same two midpoints, or at x = M all three are x. A midpoint that close is in x's
-// binade (the next ones beyond it lie 2^(k-25) below 2^k and 2^(k-23) above 2^(k+1)), so M is
-// an odd multiple of h; b is a multiple of 2h, since h <= 1/2; so x - M = a - m h with m odd.
-// If a < h/2, |x - M| > h/2. If not, a is a normal float of at least 2^(k-25), a multiple of
-// 2^(k-48), and so is m h: x - M is one too, 2^(k-48) at least unless it is 0. (And then x is
-// such a multiple below 2^(k+1), 49 bits, so d = y = x.)
+// a + b for the leaf terms of a chance node, with no check and in float: b is a whole number
+// below 2^24 (a leaf term, exact as a float), and a a float with 0 <= a and a + b < 2^24. Let
+// x = a + b exactly, y the 80-bit sum and d the double one. The float sum is x rounded to
+// float; y rounds to the same float. If b = 0, x = y = a. Otherwise let x lie in [2^k,
+// 2^(k+1)), 0 <= k <= 23, and h = 2^(k-24), half a float's last place there. |d - x| <= 2^-53
+// x < 2^(k-52), and y is nearer still, so it is enough that every float midpoint M other than
+// x lies farther than 2^(k-52) from x: then x and y lie between the same two midpoints, or at
+// x = M both are x. A midpoint that close is in x's binade (the next ones beyond it lie
+// 2^(k-25) below 2^k and 2^(k-23) above 2^(k+1)), so M is an odd multiple of h; b is a
+// multiple of 2h, since h <= 1/2; so x - M = a - m h with m odd. If a < h/2, |x - M| > h/2. If
+// not, a is a normal float of at least 2^(k-25), a multiple of 2^(k-48), and so is m h: x - M
+// is one too, 2^(k-48) at least unless it is 0. (And then x is such a multiple below 2^(k+1),
+// 49 bits, so y = x.) The float sum is also a single add, not three steps through double, on
+// the chain of a chance node's sum.
 //
 // The search's own operands meet this: the leaf terms are 900 u or 100 u for whole u of at
 // most 580 (Weights.LeafTermsAreWholeNumbers and LineEvaluation.EntriesStayInTheirRange test
@@ -466,7 +468,7 @@ inline float add_child_rounded(float sum, float v, Extended w) {
 // of at most 16 of them, weights 0.9 + 0.1, stays below 2^24 with room to spare. Every other
 // sum goes through add_rounded's checks.
 inline float add_term_rounded(float a, LeafTerm b) {
-    return static_cast<float>(static_cast<double>(a) + b);
+    return a + b;
 }
 
 }  // namespace TILEMIND_ARITH_NS
