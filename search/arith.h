@@ -448,18 +448,17 @@ inline float add_child_rounded(float sum, float v, Extended w) {
 
 // a + b for the leaf terms of a chance node, with no check and in float: b is a whole number
 // below 2^24 (a leaf term, exact as a float), and a a float with 0 <= a and a + b < 2^24. Let
-// x = a + b exactly, y the 80-bit sum and d the double one. The float sum is x rounded to
-// float; y rounds to the same float. If b = 0, x = y = a. Otherwise let x lie in [2^k,
-// 2^(k+1)), 0 <= k <= 23, and h = 2^(k-24), half a float's last place there. |d - x| <= 2^-53
-// x < 2^(k-52), and y is nearer still, so it is enough that every float midpoint M other than
-// x lies farther than 2^(k-52) from x: then x and y lie between the same two midpoints, or at
-// x = M both are x. A midpoint that close is in x's binade (the next ones beyond it lie
-// 2^(k-25) below 2^k and 2^(k-23) above 2^(k+1)), so M is an odd multiple of h; b is a
-// multiple of 2h, since h <= 1/2; so x - M = a - m h with m odd. If a < h/2, |x - M| > h/2. If
-// not, a is a normal float of at least 2^(k-25), a multiple of 2^(k-48), and so is m h: x - M
-// is one too, 2^(k-48) at least unless it is 0. (And then x is such a multiple below 2^(k+1),
-// 49 bits, so y = x.) The float sum is also a single add, not three steps through double, on
-// the chain of a chance node's sum.
+// x = a + b exactly and y the 80-bit sum. The float sum is x rounded to float; y rounds to the
+// same float. If b = 0, x = y = a. Otherwise let x lie in [2^k, 2^(k+1)), 0 <= k <= 23, and
+// h = 2^(k-24), half a float's last place there. |y - x| <= 2^-64 x < 2^(k-52), so it is
+// enough that every float midpoint M other than x lies farther than 2^(k-52) from x: then x and
+// y lie between the same two midpoints, or at x = M both are x. A midpoint that close is in x's
+// binade (the next ones beyond it lie 2^(k-25) below 2^k and 2^(k-23) above 2^(k+1)), so M is
+// an odd multiple of h; b is a multiple of 2h, since h <= 1/2; so x - M = a - m h with m odd.
+// If a < h/2, |x - M| > h/2. If not, a is a normal float of at least 2^(k-25), a multiple of
+// 2^(k-48), and so is m h: x - M is one too, 2^(k-48) at least unless it is 0. (And then x is
+// such a multiple below 2^(k+1), 49 bits, so y = x.) The float sum is one add on the chain of
+// a chance node's sum, where the double one took three steps.
 //
 // The search's own operands meet this: the leaf terms are 900 u or 100 u for whole u of at
 // most 580 (Weights.LeafTermsAreWholeNumbers and LineEvaluation.EntriesStayInTheirRange test
