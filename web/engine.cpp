@@ -1,6 +1,5 @@
-// The engine of the web page: the C functions that its JavaScript calls through cwrap. Each
-// answers with one JSON object text, valid until the next call; no exception crosses into
-// JavaScript. The game played is the one PlaySession of the page.
+#include "web/engine.h"
+
 #include <exception>
 #include <string>
 #include <string_view>
