@@ -10,7 +10,6 @@
 #include "game/json_trace.h"
 #include "game/play_session.h"
 #include "game/session_json.h"
-#include "runtime/fpu.h"
 #include "search/choose.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -21,10 +20,10 @@
 
 namespace {
 
-// The tables, built at the first call, and the page's game.
+// The tables, built at the first call, and the page's game. (WebAssembly's floating point has
+// one mode only and no traps: it needs no set-up.)
 PlaySession& session() {
     static const bool ready = [] {
-        init_fpu();
         build_move_tables();
         build_eval_tables();
         return true;
