@@ -43,6 +43,10 @@ start=$(date +%s)
     printf '%s\n' 0x0000001200210312 0x1212212112122121
 } >"$out/pinned.txt"
 pinned=$(wc -l <"$out/pinned.txt")
+if [ "$pinned" -lt 60 ]; then
+    echo "wasm check: only $pinned pinned Boards found in bench/signature_set.cpp and bench/game_spread.h" >&2
+    exit 1
+fi
 # The Boards of the first 40 turns of five games.
 for seed in 1 2 3 4 5; do
     "$native" --json --seed "$seed" --turns 40 </dev/null |
