@@ -14,6 +14,29 @@ std::string json_number(double value) {
     return std::string(buf, r.ptr);
 }
 
+std::string json_string(std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string s = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (c == '\n') {
+            s += "\\n";
+        } else if (c == '\r') {
+            s += "\\r";
+        } else if (byte < 0x20) {
+            s += "\\u00";
+            s += hex[byte >> 4];
+            s += hex[byte & 15];
+        } else {
+            s += c;
+        }
+    }
+    return s + '"';
+}
+
 namespace {
 
 std::string quoted(std::string_view s) {

@@ -13,6 +13,9 @@
 // floats apart); null for a value that JSON cannot hold.
 std::string json_number(double value);
 
+// The text as a JSON string, in quotes: '"', '\\' and the control characters escaped.
+std::string json_string(std::string_view text);
+
 // {"board":"0x10002","heur":543000,"actual":4,"ratings":[{"move":"up","rating":0,
 // "moves_tried":0,"cache_hits":0,"ms":0},...],"best":"right"}; "best" is null for no move.
 std::string json_analysis(Board board, const TurnRatings& ratings, std::int32_t best);

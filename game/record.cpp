@@ -33,7 +33,9 @@ std::optional<Board> board_of(const JsonValue* v) {
     return b.board;
 }
 
-std::optional<TurnRatings> ratings_of(const JsonValue* v) {
+}  // namespace
+
+std::optional<TurnRatings> read_ratings(const JsonValue* v) {
     if (v == nullptr || v->kind != JsonValue::Kind::array || v->items.size() != 4) {
         return std::nullopt;
     }
@@ -60,6 +62,8 @@ std::optional<TurnRatings> ratings_of(const JsonValue* v) {
     }
     return ratings;
 }
+
+namespace {
 
 // The lines of the text with their line ends taken off, and where each ends in the text.
 struct TextLine {
@@ -202,7 +206,7 @@ class Reader {
         }
         turn.by = by->text == "engine" ? Chooser::engine : Chooser::person;
         if (v.find("ratings") != nullptr) {
-            turn.ratings = ratings_of(v.find("ratings"));
+            turn.ratings = read_ratings(v.find("ratings"));
             if (!turn.ratings) return turn_fail(r, i, "ratings that do not read");
         }
         const JsonValue* move = v.find("move");
@@ -276,8 +280,7 @@ std::string read_settings(const JsonValue& v, SearchSettings& s) {
     return "";
 }
 
-std::string settings_members() {
-    const SearchSettings& s = search_settings();
+std::string settings_members(const SearchSettings& s) {
     return "\"version\":\"" TILEMIND_VERSION "\",\"depth\":" + std::to_string(s.depth) +
            ",\"cache_depth\":" + std::to_string(s.cache_depth) +
            ",\"probability_floor\":" + json_number(s.min_probability);
@@ -296,8 +299,8 @@ std::string differing_setting(const JsonValue& object) {
     return "";
 }
 
-std::string record_start_json(std::uint32_t seed) {
-    return "{\"record\":\"" + std::string(record_name) + "\"," + settings_members() +
+std::string record_start_json(std::uint32_t seed, const SearchSettings& settings) {
+    return "{\"record\":\"" + std::string(record_name) + "\"," + settings_members(settings) +
            ",\"seed\":" + std::to_string(seed) + '}';
 }
 

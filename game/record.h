@@ -19,7 +19,7 @@ enum class Chooser { engine, person };
 
 // The settings in force that decide a game's figures, as the members of a JSON object:
 // "version":"1.0.0","depth":8,"cache_depth":6,"probability_floor":9.99999975e-05
-std::string settings_members();
+std::string settings_members(const SearchSettings& settings = search_settings());
 
 // The first of those settings that the object lacks or gives otherwise than this program, or ""
 // when it agrees on all.
@@ -31,8 +31,9 @@ std::string differing_setting(const JsonValue& object);
 // follow the depth, a floor out of range).
 std::string read_settings(const JsonValue& object, SearchSettings& settings);
 
-// {"record":"tilemind", the settings, "seed":0}
-std::string record_start_json(std::uint32_t seed);
+// {"record":"tilemind", the settings (those in force unless given), "seed":0}
+std::string record_start_json(std::uint32_t seed,
+                              const SearchSettings& settings = search_settings());
 
 // The turn's object: {"turn","score","penalty","board"}, the fields of the analysis when the
 // ratings are given ("heur","actual","ratings","best"), then "move" and "by".
@@ -41,6 +42,10 @@ std::string record_turn_json(const Position& before, MoveCode move, Chooser by,
 
 // The last object of a game that is over or stopped (json_result of the trace).
 std::string record_end_json(const Position& last, bool stopped);
+
+// The four ratings of a "ratings" array, as a turn of a record or `analyse --json` writes them;
+// nothing when the value is not that.
+std::optional<TurnRatings> read_ratings(const JsonValue* ratings);
 
 struct RecordTurn {
     std::uint64_t offset =

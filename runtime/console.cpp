@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "runtime/failure.h"
+#include "runtime/portable.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void open_output() {
     // Not open, or open only for reading: standard output cannot be used at all.
     const int flags = ::fcntl(out.fd, F_GETFL);
     if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) raise_io_error(io_output_unusable);
-    out.line_flush = ::isatty(out.fd) != 0;
+    out.line_flush = is_terminal(out.fd);
 }
 
 void check(int code) {
@@ -154,8 +155,13 @@ std::size_t line_length(const char* buf, std::size_t n) {
 
 // A pipe's bytes are looked at before they are taken (tee copies them into a private pipe), so
 // that the line is read in blocks and what follows it stays in the pipe. False when the
-// descriptor is no pipe: nothing has been read then.
+// descriptor is no pipe: nothing has been read then. (WebAssembly has no tee, and no pipes
+// of the system: there every descriptor is read the plain way.)
 bool read_line_from_pipe(int fd, char* buf, std::size_t size) {
+#if defined(__EMSCRIPTEN__)
+    (void)fd, (void)buf, (void)size;
+    return false;
+#else
     int peek[2];
     if (::pipe2(peek, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     bool pipe = true;
@@ -184,6 +190,7 @@ bool read_line_from_pipe(int fd, char* buf, std::size_t size) {
     ::close(peek[0]);
     ::close(peek[1]);
     return pipe;
+#endif
 }
 
 void append_int(std::string& s, std::int32_t v, int width) {

@@ -8,7 +8,7 @@
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
-#else
+#elif !defined(__EMSCRIPTEN__)
 #include <fenv.h>
 #endif
 
@@ -51,6 +51,8 @@ void on_fpu_trap(int, siginfo_t* info, void*) {
 void init_fpu() {
 #if defined(__x86_64__)
     _mm_setcsr(_mm_getcsr() & ~(sse_flags | sse_rounding | sse_trap_masks));
+#elif defined(__EMSCRIPTEN__)
+    // WebAssembly always rounds to nearest, ties to even, and never traps: nothing to set.
 #else
     // Every other CPU through <fenv.h>, so that a new one needs no branch of its own. Many do
     // not trap (most ARM cores, qemu-user); glibc then reports failure and they run untrapped,
@@ -67,7 +69,7 @@ void init_fpu() {
 bool fpu_traps_enabled() {
 #if defined(__x86_64__)
     return (_mm_getcsr() & sse_trap_masks) == 0;
-#elif defined(__riscv)
+#elif defined(__riscv) || defined(__EMSCRIPTEN__)
     return false;
 #else
     const int wanted = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;

@@ -3,8 +3,9 @@
 
 // Sets this thread's floating-point unit to round to nearest, ties to even, with traps for
 // invalid operation, division by zero and overflow where the CPU can trap: on x86-64 in SSE
-// (MXCSR); elsewhere through <fenv.h>, with the traps where the core implements them (many do
-// not, and then run without traps). Touches only this thread's registers: called first at start-up
+// (MXCSR); in WebAssembly, which has no other mode and no traps, nothing; elsewhere through
+// <fenv.h>, with the traps where the core implements them (many do not, and then run without
+// traps). Touches only this thread's registers: called first at start-up
 // and by every thread that searches.
 void init_fpu();
 

@@ -9,6 +9,7 @@
 
 #include "runtime/console.h"
 #include "runtime/plain_number.h"
+#include "runtime/portable.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ std::size_t columns() {
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool wanted) : on_(wanted && ::isatty(1) != 0) {}
+ProgressLine::ProgressLine(bool wanted) : on_(wanted && is_terminal(1)) {}
 
 void ProgressLine::show(const std::string& text) {
     if (!on_) return;

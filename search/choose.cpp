@@ -43,6 +43,7 @@ void set_search_threads(unsigned n) {
 
 unsigned search_threads() {
     if (thread_limit != 0) return thread_limit;
+#if !defined(__EMSCRIPTEN__)  // WebAssembly has no affinity: the count of CPUs is all it knows
     // The CPUs this process may run on, not those of the machine: under taskset the workers
     // would share a few CPUs and every millisecond figure would grow.
     cpu_set_t set;
@@ -50,6 +51,7 @@ unsigned search_threads() {
         const int n = CPU_COUNT(&set);
         if (n > 0) return static_cast<unsigned>(n);
     }
+#endif
     const unsigned cpus = std::thread::hardware_concurrency();
     return cpus == 0 ? 1 : cpus;
 }

@@ -1,5 +1,6 @@
 // The folders stand in layers, every include pointing down or sideways within a folder:
-// runtime, board, search, game; study and show beside each other above the game; app on top.
+// runtime, board, search, game; study and show beside each other above the game; app on top,
+// and beside it web, the engine of the web page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,7 @@
 namespace {
 
 const std::map<std::string, int> layer = {{"runtime", 0}, {"board", 1}, {"search", 2}, {"game", 3},
-                                          {"study", 4},   {"show", 4},  {"app", 5}};
+                                          {"study", 4},   {"show", 4},  {"app", 5},    {"web", 5}};
 
 // The folder of a line's `#include "folder/file"`, or "" for any other line.
 std::string included_folder(const std::string& line) {
