@@ -28,7 +28,8 @@ function createAnalyst(workerText) {
     worker.onmessage = (event) => settle(event.data.id, event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      if (pending !== null) settle(pending.id, { failure: event.message || "the engine's worker failed" });
+      const failure = event.message || "the engine's worker failed";
+      if (pending !== null) settle(pending.id, { failure });
     };
   }
 

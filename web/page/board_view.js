@@ -46,7 +46,9 @@ function createBoardView(frame, grid, ghosts) {
       copy.style.left = `${cells[from].offsetLeft}px`;
       copy.style.top = `${cells[from].offsetTop}px`;
       ghosts.append(copy);
-      return { copy, dx: cells[to].offsetLeft - cells[from].offsetLeft, dy: cells[to].offsetTop - cells[from].offsetTop };
+      const dx = cells[to].offsetLeft - cells[from].offsetLeft;
+      const dy = cells[to].offsetTop - cells[from].offsetTop;
+      return { copy, dx, dy };
     });
     requestAnimationFrame(() =>
       requestAnimationFrame(() => {
@@ -71,8 +73,10 @@ function createBoardView(frame, grid, ghosts) {
       const previous = shown;
       shown = ranks.slice();
       const marks = (merged, placed) =>
-        ranks.forEach((rank, i) => paint(cells[i], rank, i === placed ? "new" : merged.has(i) ? "merged" : ""));
-      // The cells hold the new Board at once, for whoever reads it; the copies only draw the way there.
+        ranks.forEach((rank, i) =>
+          paint(cells[i], rank, i === placed ? "new" : merged.has(i) ? "merged" : ""),
+        );
+      // The cells hold the new Board at once, for whoever reads it; the copies only draw the way.
       marks(new Set(), -1);
       if (move < 0 || previous === null || reducedMotion?.matches) {
         if (newTile >= 0) paint(cells[newTile], ranks[newTile], "new");

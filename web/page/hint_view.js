@@ -60,7 +60,8 @@ function createHintView(title, body, jsonView) {
       const best = document.createElement("p");
       best.className = "best-move";
       best.id = "best-move";
-      best.textContent = analysis.best === null ? "No move changes the Board" : `Best move: ${analysis.best}`;
+      best.textContent =
+        analysis.best === null ? "No move changes the Board" : `Best move: ${analysis.best}`;
       body.replaceChildren(table(analysis), scores, best);
       jsonView.textContent = text;
     },

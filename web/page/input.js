@@ -23,6 +23,9 @@ const REPLAY_KEYS = {
   Escape: "close",
 };
 
+// Keys held for another key ("+" takes Shift on most keyboards).
+const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "AltGraph", "Meta", "CapsLock"]);
+
 // The shortest swipe that counts as a move, in CSS pixels.
 const SWIPE_MIN = 24;
 
@@ -33,9 +36,13 @@ function listenForCommands(swipeArea, isReplay, run) {
     if (target instanceof HTMLInputElement && target.type !== "range") return;
     if (target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement) return;
     const command = (isReplay() ? REPLAY_KEYS : PLAY_KEYS)[event.key];
-    if (command === undefined) return;
-    event.preventDefault();
-    run(command);
+    if (command !== undefined) {
+      event.preventDefault();
+      run(command);
+    } else if (!MODIFIER_KEYS.has(event.key)) {
+      // Any other key still stops the engine playing on; its own use goes ahead.
+      run("other");
+    }
   });
 
   let start = null;

@@ -23,7 +23,10 @@ async function startPage() {
   const hintView = createHintView(byId("hint-title"), byId("hint-body"), byId("hint-json"));
 
   const pace = byId("pace");
-  for (const ms of PACES) pace.add(new Option(ms === 0 ? "no wait" : `${ms} ms`, String(ms), false, ms === DEFAULT_PACE));
+  for (const ms of PACES) {
+    const name = ms === 0 ? "no wait" : `${ms} ms`;
+    pace.add(new Option(name, String(ms), false, ms === DEFAULT_PACE));
+  }
   const playOnButton = byId("play-on-button");
   const undoButton = byId("undo-button");
 
@@ -102,7 +105,8 @@ async function startPage() {
     state = next;
     clearHint();
     showState({ move: code, newTile: state.new_tile });
-    say(state.over ? `Game over at turn ${state.turn}, score ${state.score}` : `${byEngine ? "The engine played" : "You played"} ${MOVE_NAMES[code]}`);
+    if (state.over) say(`Game over at turn ${state.turn}, score ${state.score}`);
+    else say(`${byEngine ? "The engine played" : "You played"} ${MOVE_NAMES[code]}`);
     return true;
   }
 
@@ -204,6 +208,8 @@ async function startPage() {
   function run(command) {
     if (!replay.isOpen()) runPlayCommand(command);
     else if (command === "close") closeReplay();
+    else if (command === "hint") replay.run("rate");
+    else if (["engine", "play-on", "undo"].includes(command)) say("Close the replay to play");
     else replay.run(command);
   }
 
@@ -221,7 +227,8 @@ async function startPage() {
     state = loaded.state;
     clearHint();
     const turns = loaded.turns.length;
-    replay.open(loaded, `${name}: seed ${loaded.seed}, ${turns} turn${turns === 1 ? "" : "s"}`, readFragment(location.hash).turn);
+    const title = `${name}: seed ${loaded.seed}, ${turns} turn${turns === 1 ? "" : "s"}`;
+    replay.open(loaded, title, readFragment(location.hash).turn);
     say(loaded.warning ? `${name}: ${loaded.warning}` : `Loaded ${name}`);
   }
 
@@ -277,9 +284,15 @@ async function startPage() {
   listenForCommands(byId("grid-frame"), () => replay.isOpen(), run);
   listenForRecordFiles(byId("load-input"), document.body, loadRecord);
   window.addEventListener("hashchange", () => {
-    const fragment = readFragment(location.hash);
-    if (fragment.turn !== undefined && replay.isOpen()) replay.showTurn(fragment.turn);
-    else if (fragment.seed !== undefined && (replay.isOpen() || fragment.seed !== state.seed || state.turn > 1)) newGame(fragment.seed);
+    const { seed, turn } = readFragment(location.hash);
+    if (turn !== undefined && replay.isOpen()) {
+      replay.showTurn(turn);
+      return;
+    }
+    // An address edited to the game already shown, at its opening, starts nothing new.
+    if (seed !== undefined && (replay.isOpen() || seed !== state.seed || state.turn > 1)) {
+      newGame(seed);
+    }
   });
 
   newGame(readFragment(location.hash).seed ?? 0);

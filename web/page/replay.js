@@ -11,7 +11,8 @@ function replayFrames(loaded) {
   const end = loaded.state;
   const last = frames[frames.length - 1];
   if (last === undefined || end.turn > last.turn) {
-    frames.push({ turn: end.turn, board: end.board, cells: end.cells, score: end.score, move: -1, by: null, analysis: null, text: "", over: end.over });
+    const { turn, board, cells, score, over } = end;
+    frames.push({ turn, board, cells, score, over, move: -1, by: null, analysis: null, text: "" });
   }
   return frames;
 }
@@ -22,15 +23,18 @@ function createReplay(ui, showPosition, hintView, analyst, say) {
   let seed = 0;
 
   function describe(frame) {
-    if (frame.move < 0) return frame.over ? `Turn ${frame.turn}: game over` : `Turn ${frame.turn}: the position after the record's last move`;
-    return `Turn ${frame.turn}: ${MOVE_NAMES[frame.move]}, by the ${frame.by}`;
+    if (frame.move >= 0) return `Turn ${frame.turn}: ${MOVE_NAMES[frame.move]}, by the ${frame.by}`;
+    if (frame.over) return `Turn ${frame.turn}: game over`;
+    return `Turn ${frame.turn}: the position after the record's last move`;
   }
 
   function showRatings(frame) {
     if (frame.analysis !== null && frame.analysis !== undefined) {
-      hintView.show(`Ratings of turn ${frame.turn} (kept in the record)`, frame.analysis, frame.text);
+      const kept = frame.text === "" ? " (kept in the record)" : "";
+      hintView.show(`Ratings of turn ${frame.turn}${kept}`, frame.analysis, frame.text);
     } else {
-      hintView.message(`Ratings of turn ${frame.turn}`, "The record keeps no ratings for this turn: press h or Rate this turn.");
+      const none = "The record keeps no ratings for this turn: press h or Rate this turn.";
+      hintView.message(`Ratings of turn ${frame.turn}`, none);
     }
   }
 
