@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what tilemind needs, and nothing that is already there:
 #   scripts/setup.sh play    the compiler, CMake, Ninja and what the program links (CLI11, ncurses)
-#   scripts/setup.sh test    all of that, and what the tests, benchmarks and cross checks need
+#   scripts/setup.sh web     Emscripten (the WebAssembly build, run under node) and Chromium (the
+#                            web page's tests in a headless browser)
+#   scripts/setup.sh test    all of these, and what the tests, benchmarks and cross checks need
 # Everything it prints goes to standard error, so that a script's standard output stays its own.
 set -euo pipefail
 exec 1>&2
 
 set_name=${1:-test}
 case "$set_name" in
-play | test) ;;
+play | web | test) ;;
 *)
-    echo "usage: scripts/setup.sh [play|test]" >&2
+    echo "usage: scripts/setup.sh [play|web|test]" >&2
     exit 2
     ;;
 esac
@@ -22,6 +24,12 @@ command -v g++ >/dev/null 2>&1 || need+=(g++)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 # The terminal game draws with ncurses.
 [ -f /usr/include/ncursesw/curses.h ] || need+=(libncurses-dev)
+
+if [ "$set_name" = web ] || [ "$set_name" = test ]; then
+    # Debian's Emscripten brings its own clang, node and a prebuilt library cache.
+    command -v em++ >/dev/null 2>&1 || need+=(emscripten)
+    command -v chromium >/dev/null 2>&1 || need+=(chromium)
+fi
 
 if [ "$set_name" = test ]; then
     command -v clang++ >/dev/null 2>&1 || need+=(clang)
