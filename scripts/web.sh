@@ -8,7 +8,7 @@ exec 3>&1 1>&2
 
 scripts/setup.sh web
 cmake --preset wasm >/dev/null
-cmake --build --preset wasm
+cmake --build --preset wasm --target tilemind_engine
 page=build/web/tilemind.html
 node web/page/assemble.mjs build/wasm/web/tilemind_engine.js "$page"
 echo "$page $(stat -c %s "$page") bytes" >&3

@@ -35,7 +35,6 @@ async function startPage() {
     byId("turn").textContent = String(position.turn);
     byId("score").textContent = position.score;
     byId("board-hex").textContent = position.board;
-    byId("grid").dataset.board = position.board;
     byId("game-over").hidden = !position.over;
     board.show(position.cells, animation);
   }
@@ -59,10 +58,13 @@ async function startPage() {
   // A token per run of "play on"; null while the engine is not playing on.
   let playingOn = null;
 
+  // The play's buttons, which a replay puts aside until it is closed.
+  const playButtons = ["hint-button", "engine-button", "play-on-button"].map(byId);
+
   function showState(animation) {
     showPosition(state, animation);
+    for (const button of playButtons) button.disabled = false;
     undoButton.disabled = !state.can_undo;
-    byId("play-panel").dataset.turn = String(state.turn);
   }
 
   function showHint() {
@@ -74,18 +76,34 @@ async function startPage() {
     hintView.message("Hint", "Press h for the engine's ratings of the four moves.");
   }
 
+  // The hint being computed: {board, promise}, so that h and e pressed meanwhile wait for it.
+  let asking = null;
+
+  function askHint() {
+    const board = state.board;
+    hintView.message(`Hint for ${board}`, "Rating…");
+    const promise = analyst.analyse(board).then((text) => {
+      const analysis = parseEngineJson(text);
+      if ("error" in analysis) throw new Error(analysis.error);
+      if (state.board !== board) throw new Cancelled();
+      hint = { board, text, analysis };
+      showHint();
+      return hint;
+    });
+    asking = { board, promise };
+    promise
+      .catch(() => {})
+      .finally(() => {
+        if (asking?.promise === promise) asking = null;
+      });
+    return promise;
+  }
+
   // Resolves to the hint of the Board shown, asking the worker when there is none yet.
-  async function currentHint() {
-    if (hint !== null && hint.board === state.board) return hint;
-    const asked = state.board;
-    hintView.message(`Hint for ${asked}`, "Rating…");
-    const text = await analyst.analyse(asked);
-    const analysis = parseEngineJson(text);
-    if ("error" in analysis) throw new Error(analysis.error);
-    if (state.board !== asked) throw new Cancelled();
-    hint = { board: asked, text, analysis };
-    showHint();
-    return hint;
+  function currentHint() {
+    if (hint !== null && hint.board === state.board) return Promise.resolve(hint);
+    if (asking !== null && asking.board === state.board) return asking.promise;
+    return askHint();
   }
 
   function engineFailed(error) {
@@ -226,6 +244,7 @@ async function startPage() {
     }
     state = loaded.state;
     clearHint();
+    for (const button of [...playButtons, undoButton]) button.disabled = true;
     const turns = loaded.turns.length;
     const title = `${name}: seed ${loaded.seed}, ${turns} turn${turns === 1 ? "" : "s"}`;
     replay.open(loaded, title, readFragment(location.hash).turn);

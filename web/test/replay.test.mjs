@@ -101,6 +101,23 @@ describe("replaying a record", () => {
     assert.match(await textOf(page, "#hint-title"), /kept in the record/);
   });
 
+  test("play goes on from the turn shown, or from the record's end", async () => {
+    const page = await openPage(chromium.browser, "#turn=10");
+    await loadByPicker(page, tracePath);
+    await page.click("#replay-play");
+    assert.equal(await page.$eval("#replay-panel", (panel) => panel.hidden), true);
+    await assertShows(page, turns[9], "play from turn 10");
+    const key = { up: "ArrowUp", down: "ArrowDown", left: "ArrowLeft", right: "ArrowRight" };
+    await page.keyboard.press(key[turns[9].move]);
+    await assertShows(page, turns[10], "the record's move of turn 10 played again");
+    await loadByPicker(page, tracePath);
+    await page.keyboard.press("Escape");
+    const result = JSON.parse(traceLines[traceLines.length - 1]);
+    assert.deepEqual(await shownCells(page), boardCells(result.board));
+    await page.keyboard.press("u");
+    await assertShows(page, turns[TURNS - 1], "the record's last move taken back");
+  });
+
   test("a record dropped on the page is replayed", async () => {
     const page = await openPage(chromium.browser);
     await page.evaluate((content) => {

@@ -6,7 +6,7 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchBrowser, openPage, textOf, waitForLoad, waitForTurn } from "./browser.mjs";
-import { runNative } from "./native.mjs";
+import { maskMs, runNative } from "./native.mjs";
 
 // Lets the browser save downloads into `folder`; resolves the next download's file path.
 async function captureDownloads(browser, folder) {
@@ -79,5 +79,11 @@ describe("saving the page's game", () => {
     await (await page.$("#load-input")).uploadFile(path);
     await waitForLoad(page);
     assert.match(await textOf(page, "#replay-title"), /seed 3, 3 turns/);
+    // Its first turn keeps no ratings: they are computed when asked, to analyse's figures.
+    await page.keyboard.press("h");
+    await page.waitForSelector("#best-move", { timeout: 60000 });
+    const board = await textOf(page, "#board-hex");
+    const native = runNative(["analyse", "--json", board]).stdout.replace(/\r\n$/, "");
+    assert.equal(maskMs(await textOf(page, "#hint-json")), maskMs(native));
   });
 });

@@ -18,6 +18,8 @@ test("the page's screenshot", { skip }, async () => {
     await page.select("#pace", "500");
     await page.keyboard.press("h");
     await page.waitForSelector("#best-move", { timeout: 60000 });
+    // The last move's tiles settle before the picture.
+    await new Promise((resolve) => setTimeout(resolve, 500));
     await page.screenshot({ path: target, fullPage: true });
   } finally {
     await chromium.close();
