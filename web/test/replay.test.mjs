@@ -17,6 +17,10 @@ async function loadByPicker(page, path) {
   await waitForLoad(page);
 }
 
+// The native review of `name` run in `folder`, so that its messages name the file as the page does.
+const reviewIn = (folder, name) =>
+  spawnSync(nativePath, ["review", name], { cwd: folder, encoding: "utf8" });
+
 const setSlider = (page, index) =>
   page.$eval(
     "#replay-slider",
@@ -131,15 +135,27 @@ describe("replaying a record", () => {
     assert.match(await textOf(page, "#replay-title"), /dropped\.jsonl: seed 0, 40 turns/);
   });
 
+  test("a last line cut short is left out with the reader's warning", async () => {
+    const cutPath = join(folder, "cut.jsonl");
+    const text = readFileSync(tracePath, "utf8");
+    writeFileSync(cutPath, text.slice(0, text.length - 40));
+    const native = reviewIn(folder, "cut.jsonl");
+    assert.equal(native.status, 0);
+    const page = await openPage(chromium.browser);
+    await loadByPicker(page, cutPath);
+    assert.equal(`tilemind: review: ${await statusText(page)}\n`, native.stderr);
+    // The result line was the one cut: the last frame is the position after the last move.
+    await page.keyboard.press("End");
+    const result = JSON.parse(traceLines[traceLines.length - 1]);
+    assert.deepEqual(await shownCells(page), boardCells(result.board));
+  });
+
   test("a record that does not replay is refused with the reader's message", async () => {
     const lines = readFileSync(tracePath, "utf8").split("\r\n");
     lines[4] = lines[4].replace(/"board":"0x[0-9a-f]+"/, '"board":"0x1"');
     const badPath = join(folder, "bad.jsonl");
     writeFileSync(badPath, lines.join("\r\n"));
-    const native = spawnSync(nativePath, ["review", "bad.jsonl"], {
-      cwd: folder,
-      encoding: "utf8",
-    });
+    const native = reviewIn(folder, "bad.jsonl");
     assert.equal(native.status, 2);
     const page = await openPage(chromium.browser);
     await loadByPicker(page, badPath);
