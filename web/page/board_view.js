@@ -1,11 +1,15 @@
 // The grid: 16 cells in four rows, each showing its tile's number as text and coloured by
 // rank, with the move's slide drawn by copies of the tiles that glide over the grid.
 
+// How long a tile takes to glide to its place, in milliseconds.
+const SLIDE_MS = 110;
+
 function tileText(rank) {
   return rank === 0 ? "" : String(2 ** rank);
 }
 
 function createBoardView(frame, grid, ghosts) {
+  frame.style.setProperty("--slide-ms", `${SLIDE_MS}ms`);
   const cells = [];
   for (let row = 0; row < 4; row++) {
     const rowElement = document.createElement("div");
@@ -62,7 +66,8 @@ function createBoardView(frame, grid, ghosts) {
       frame.classList.remove("sliding");
       after(merged, newTile);
     };
-    const timer = setTimeout(done, 120);
+    // Two frames pass before the glide starts.
+    const timer = setTimeout(done, SLIDE_MS + 35);
     finishSlide = done;
   }
 
