@@ -1,6 +1,5 @@
-// The engine of the web page: the C functions that its JavaScript calls through cwrap. Each
-// answers with one JSON object text, valid until the next call; no exception crosses into
-// JavaScript. The game played is the one PlaySession of the page.
+#include "web/engine.h"
+
 #include <exception>
 #include <string>
 #include <string_view>
@@ -11,7 +10,6 @@
 #include "game/json_trace.h"
 #include "game/play_session.h"
 #include "game/session_json.h"
-#include "runtime/fpu.h"
 #include "search/choose.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -22,10 +20,10 @@
 
 namespace {
 
-// The tables, built at the first call, and the page's game.
+// The tables, built at the first call, and the page's game. (WebAssembly's floating point has
+// one mode only and no traps: it needs no set-up.)
 PlaySession& session() {
     static const bool ready = [] {
-        init_fpu();
         build_move_tables();
         build_eval_tables();
         return true;
