@@ -17,7 +17,8 @@
 
 enum class Chooser { engine, person };
 
-// The settings in force that decide a game's figures, as the members of a JSON object:
+// The settings that decide a game's figures (those in force unless given), as the members of a
+// JSON object:
 // "version":"1.0.0","depth":8,"cache_depth":6,"probability_floor":9.99999975e-05
 std::string settings_members(const SearchSettings& settings = search_settings());
 
