@@ -53,6 +53,8 @@ if [ "$set_name" = test ]; then
     command -v munged >/dev/null 2>&1 || need+=(munge)
     # The terminal game's tests play it in a terminal of tmux.
     command -v tmux >/dev/null 2>&1 || need+=(tmux)
+    # The web page's tests install their browser driver (puppeteer-core) with npm.
+    command -v npm >/dev/null 2>&1 || need+=(npm)
 fi
 
 if [ ${#need[@]} -gt 0 ]; then

@@ -3,7 +3,8 @@
 # concurrent tests under ThreadSanitizer; then checks that a study's shards played on a real
 # (one-node) Slurm cluster merge into the table of one run, that scripts/play.sh writes on
 # standard output the program's own trace and nothing else, and the aarch64, riscv64 and s390x
-# cross builds under qemu-user against the x86-64 one, and the WebAssembly build under node.
+# cross builds under qemu-user against the x86-64 one, the WebAssembly build under node, and the
+# web page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -29,3 +30,5 @@ echo "== aarch64, riscv64, s390x"
 scripts/cross_check.sh
 echo "== wasm"
 scripts/wasm_check.sh
+echo "== web"
+scripts/web_check.sh
