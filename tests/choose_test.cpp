@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +219,32 @@ TEST(RealGame, AddressSpaceInProportionToTheUse) {
                                                       .address_space = std::size_t{120} << 20});
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("Move 340 ,"), std::string::npos) << r.out.size() << " bytes";
+}
+
+// The count of where the workers' CPU time goes, asked for by its variable: one line on
+// standard error as the workers stop, and the trace as it is without it (named for the
+// ThreadSanitizer preset, which runs the ChooseMove tests: the count is read across threads).
+TEST(ChooseMoveCpuTally, OneLineOnStandardErrorAndTheSameTrace) {
+    const auto game = [](bool tally) {
+        RunOptions options{.args = {"--turns", "60", "--threads", "4", "--no-wait"},
+                           .stdin_file = "/dev/null",
+                           .set_env = {{"LC_ALL", "C"}},
+                           .unset_env = {"LC_NUMERIC", "LANG", "TILEMIND_CPU_TALLY"}};
+        if (tally) options.set_env["TILEMIND_CPU_TALLY"] = "1";
+        return run_process(TILEMIND_BINARY, options);
+    };
+    const RunResult plain = game(false);
+    const RunResult tallied = game(true);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(tallied.exit_code, 0);
+    EXPECT_EQ(mask_milliseconds(tallied.out), mask_milliseconds(plain.out));
+    const std::string n = "[0-9]+\\.[0-9]";
+    EXPECT_TRUE(std::regex_match(
+        tallied.err,
+        std::regex("cpu seconds: ratings used " + n + ", done and unused " + n + ", given up " + n +
+                   "; scouts " + n + "; helpers " + n + ", of which idle " + n +
+                   "; ratings waiting for helpers " + n + "; the whole process " + n + "\n")))
+        << tallied.err;
 }
 
 }  // namespace
