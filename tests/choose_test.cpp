@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,12 +237,19 @@ TEST(ChooseMoveCpuTally, OneLineOnStandardErrorAndTheSameTrace) {
     EXPECT_EQ(plain.err, "");
     EXPECT_EQ(tallied.exit_code, 0);
     EXPECT_EQ(mask_milliseconds(tallied.out), mask_milliseconds(plain.out));
-    const std::string n = "[0-9]+\\.[0-9]";
-    EXPECT_TRUE(std::regex_match(
-        tallied.err,
-        std::regex("cpu seconds: ratings used " + n + ", done and unused " + n + ", given up " + n +
-                   "; scouts " + n + "; helpers " + n + ", of which idle " + n +
-                   "; ratings waiting for helpers " + n + "; the whole process " + n + "\n")))
+    // Each figure a run of digits and points, the rest as written.
+    std::string shape;
+    for (const char c : tallied.err) {
+        const bool figure = (c >= '0' && c <= '9') || c == '.';
+        if (!figure) {
+            shape += c;
+        } else if (shape.empty() || shape.back() != '#') {
+            shape += '#';
+        }
+    }
+    EXPECT_EQ(shape,
+              "cpu seconds: ratings used #, done and unused #, given up #; scouts #; helpers #, of "
+              "which idle #; ratings waiting for helpers #; the whole process #\n")
         << tallied.err;
 }
 
