@@ -162,6 +162,8 @@ void BM_spread_search(benchmark::State& st) {
 void BM_spread_shared(benchmark::State& st) {
     const int helpers = static_cast<int>(st.range(0));
     std::int64_t moves = 0;
+    std::uint64_t subtrees = 0;
+    std::uint64_t from_helpers = 0;
     for (auto _ : st) {
         st.PauseTiming();
         auto rater = std::make_unique<Searcher>();
@@ -173,16 +175,21 @@ void BM_spread_shared(benchmark::State& st) {
                 const Rating r = rate_with_crew(*shared, *rater, crew, true, helpers, m, b);
                 benchmark::DoNotOptimize(r.value);
                 moves += r.moves_tried;
+                subtrees += shared->taken();
+                from_helpers += shared->from_helpers();
             }
         }
     }
     report(st, moves);
+    // The share of the subtrees that the helpers rated: the rest the rating's thread did.
+    st.counters["helped"] = static_cast<double>(from_helpers) / static_cast<double>(subtrees);
 }
 
 BENCHMARK(BM_spread_literal)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_spread_search)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(BM_spread_shared)
     ->DenseRange(0, 3)
+    ->Arg(6)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

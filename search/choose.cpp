@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,9 @@ RatingScheduler& scheduler() {
     const unsigned wanted = workers_that_fit(search_threads());
     if (pool == nullptr || pool->threads() != wanted) {
         pool.reset();  // its workers end before the new ones start
-        pool = std::make_unique<RatingScheduler>(wanted);
+        // The count of where the workers' time goes, for measures only: never in the trace.
+        const bool count_cpu = std::getenv("TILEMIND_CPU_TALLY") != nullptr;
+        pool = std::make_unique<RatingScheduler>(wanted, SchedulerHooks{}, count_cpu);
     }
     return *pool;
 }
@@ -97,7 +100,7 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
     workers->plan(plan_ahead(*workers, board, turn.peek));
     for (MoveCode move = 0; move < 4; ++move) {
         for (;;) {
-            if (const std::optional<Rating> r = workers->result(board, move)) {
+            if (const std::optional<Rating> r = workers->use(board, move)) {
                 ratings[move] = *r;
                 break;
             }
@@ -178,7 +181,7 @@ void rate_boards(std::span<const Board> boards, std::span<TurnRatings> ratings,
         workers->plan(boards.subspan(i, std::min(window, boards.size() - i)));
         for (MoveCode move = 0; move < 4; ++move) {
             for (;;) {
-                if (const std::optional<Rating> r = workers->result(boards[i], move)) {
+                if (const std::optional<Rating> r = workers->use(boards[i], move)) {
                     ratings[i][move] = *r;
                     break;
                 }

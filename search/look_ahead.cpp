@@ -20,6 +20,21 @@ std::optional<MoveCode> known_choice(RatingScheduler& scheduler, Board board) {
     return best_move(ratings);
 }
 
+// Whether the chooser may still play the move, given the ratings done so far: not once its own
+// is done and another done beats it (strictly, or equal from a lower code) or it is not above
+// 0, as best_move decides. Work for the Board it leads to would be thrown away.
+bool still_playable(const std::array<std::optional<Rating>, 4>& rated, MoveCode move) {
+    if (!rated[move]) return true;
+    const float v = rated[move]->value;
+    if (!(v > 0.0f)) return false;
+    for (MoveCode other = 0; other < 4; ++other) {
+        if (other == move || !rated[other]) continue;
+        const float w = rated[other]->value;
+        if (w > v || (w == v && other < move)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<Board> plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
@@ -33,13 +48,15 @@ std::vector<Board> plan_ahead(RatingScheduler& scheduler, Board board, TilePeek 
         bool rated;
         float key;
     };
+    std::array<std::optional<Rating>, 4> rated;
+    for (MoveCode move = 0; move < 4; ++move) rated[move] = scheduler.result(board, move);
     std::array<Next, 4> next;
     std::size_t n = 0;
     for (MoveCode move = 0; move < 4; ++move) {
         const Board moved = apply_move(board, move);
-        if (moved == board) continue;
+        if (moved == board || !still_playable(rated, move)) continue;
         const Board b = peek(moved, 0);
-        const std::optional<Rating> r = scheduler.result(board, move);
+        const std::optional<Rating>& r = rated[move];
         next[n++] = r ? Next{b, true, r->value} : Next{b, false, board_heur(b)};
     }
     std::stable_sort(next.begin(), next.begin() + n, [](const Next& a, const Next& b) {

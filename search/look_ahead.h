@@ -14,6 +14,7 @@ using TilePeek = Board (*)(Board moved, int turns_later);
 constexpr int look_ahead_turns = 2;
 
 // The Boards whose ratings are wanted, the most urgent first: the Board itself; the Boards its
-// moves lead to, the likeliest first; and, level by level, after each of those whose four
+// moves lead to, the likeliest first, but for the moves whose ratings done already rule them
+// out; and, level by level, after each of those whose four
 // ratings are done, the Board that its chosen move leads to. Without a peek, the Board alone.
 std::vector<Board> plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek);

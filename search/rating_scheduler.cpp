@@ -1,12 +1,13 @@
 #include "search/rating_scheduler.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "runtime/fpu.h"
 #include "search/search.h"
 
-RatingScheduler::RatingScheduler(unsigned workers, SchedulerHooks hooks)
-    : asked_(workers), hooks_(hooks) {
+RatingScheduler::RatingScheduler(unsigned workers, SchedulerHooks hooks, bool count_cpu)
+    : asked_(workers), hooks_(hooks), count_cpu_(count_cpu) {
     // Fewer workers when the system refuses some; the caller rates in turn when none started.
     workers_ = start_workers(
         workers, [this](unsigned i) { work(i); }, hooks_.before_start);
@@ -22,6 +23,30 @@ RatingScheduler::~RatingScheduler() {
     }
     queued_.notify_all();
     workers_.clear();  // joins them
+    if (count_cpu_) {
+        for (const Job& j : jobs_) count_unused(j);
+        write_cpu_tally();
+    }
+}
+
+std::uint64_t RatingScheduler::cpu_now() const {
+    return count_cpu_ ? thread_cpu_ns() : 0;
+}
+
+// Called with the mutex held, for a job leaving the plan.
+void RatingScheduler::count_unused(const Job& j) {
+    if (j.state == State::done && !j.used) CpuTally::add(tally_.unused, j.cpu_ns);
+}
+
+void RatingScheduler::write_cpu_tally() const {
+    auto s = [](const std::atomic<std::uint64_t>& ns) { return static_cast<double>(ns) * 1e-9; };
+    std::fprintf(stderr,
+                 "cpu seconds: ratings used %.1f, done and unused %.1f, given up %.1f; "
+                 "scouts %.1f; helpers %.1f, of which idle %.1f; ratings waiting for helpers "
+                 "%.1f; the whole process %.1f\n",
+                 s(tally_.used), s(tally_.unused), s(tally_.given_up), s(tally_.scouting),
+                 s(tally_.helping), s(tally_.helpers_idle), s(tally_.raters_waiting),
+                 process_cpu_seconds());
 }
 
 RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
@@ -54,6 +79,7 @@ void RatingScheduler::plan(std::span<const Board> boards) {
             const bool kept = std::any_of(planned.begin(), planned.end(),
                                           [&](const Job& p) { return p.board == j.board; });
             if (!kept && j.state == State::running) j.abandon->store(true);
+            if (!kept && count_cpu_) count_unused(j);
         }
         jobs_ = std::move(planned);
         send_helpers_away();
@@ -157,12 +183,14 @@ void RatingScheduler::help(Job& job, Searcher& searcher, std::unique_lock<std::m
     const bool wake = idle_ > 0 && next_work(helping) != nullptr;
     lock.unlock();
     if (wake) queued_.notify_one();
+    const std::uint64_t t0 = cpu_now();
     if (scout) {
         scout_rating(searcher, shared, move, board);
     } else {
         help_rating(searcher, shared);
         shared.count_helper(-1);
     }
+    if (count_cpu_) CpuTally::add(scout ? tally_.scouting : tally_.helping, cpu_now() - t0);
     shared.detach();
     lock.lock();
 }
@@ -175,6 +203,15 @@ std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
     const std::lock_guard lock(mutex_);
     const Job* j = find(board, move);
     if (j == nullptr || j->state != State::done) return std::nullopt;
+    return j->rating;
+}
+
+std::optional<Rating> RatingScheduler::use(Board board, MoveCode move) {
+    const std::lock_guard lock(mutex_);
+    Job* j = find(board, move);
+    if (j == nullptr || j->state != State::done) return std::nullopt;
+    if (!j->used && count_cpu_) CpuTally::add(tally_.used, j->cpu_ns);
+    j->used = true;
     return j->rating;
 }
 
@@ -191,6 +228,7 @@ void RatingScheduler::work(unsigned worker) {
     Searcher searcher;
     std::atomic<bool> abandon{false};
     SharedRating shared;
+    if (count_cpu_) shared.count_into(&tally_);
     shared.open();
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -222,18 +260,24 @@ void RatingScheduler::work(unsigned worker) {
         if (hooks_.rating_started != nullptr) hooks_.rating_started(worker);
         Rating r;
         bool rated = true;
+        const std::uint64_t t0 = cpu_now();
         try {
             r = rate_move_timed(searcher, move, board, &abandon, &shared);
         } catch (const RatingAbandoned&) {
             rated = false;
         }
+        const std::uint64_t cpu = cpu_now() - t0;
         lock.lock();
         Job* j = find(board, move);
         const bool mine = j != nullptr && j->state == State::running && j->abandon == &abandon;
         if (mine) j->shared = nullptr;  // nobody joins the rating from now on
+        if (count_cpu_ && !(mine && rated)) {
+            CpuTally::add(rated ? tally_.unused : tally_.given_up, cpu);
+        }
         if (mine && rated) {
             j->state = State::done;
             j->rating = r;
+            j->cpu_ns = cpu;
             ++done_count_;
             // Only the chooser waits, for the current turn's ratings and for Boards whose four
             // ratings are done, which make a line of play ahead known: other results would

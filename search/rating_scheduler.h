@@ -13,6 +13,7 @@
 
 #include "board/board.h"
 #include "runtime/worker_thread.h"
+#include "search/cpu_tally.h"
 #include "search/searcher.h"
 #include "search/shared_rating.h"
 
@@ -34,8 +35,9 @@ struct SchedulerHooks {
 // (search/shared_rating.h), when nothing more urgent is queued (see next_work).
 class RatingScheduler {
   public:
-    // Starts the workers, or as many of them as the system lets start.
-    explicit RatingScheduler(unsigned workers, SchedulerHooks hooks = {});
+    // Starts the workers, or as many of them as the system lets start. With `count_cpu`, counts
+    // where the workers' CPU time goes and writes it on standard error as they stop.
+    explicit RatingScheduler(unsigned workers, SchedulerHooks hooks = {}, bool count_cpu = false);
     ~RatingScheduler();
     RatingScheduler(const RatingScheduler&) = delete;
     RatingScheduler& operator=(const RatingScheduler&) = delete;
@@ -51,6 +53,8 @@ class RatingScheduler {
 
     // The rating of the move on the Board, once it is done.
     std::optional<Rating> result(Board board, MoveCode move);
+    // The same, for the caller that plays by it: the rating counts as used.
+    std::optional<Rating> use(Board board, MoveCode move);
 
     // Blocks until more ratings are done than `seen` counts, and returns their count. It is
     // woken by a rating of the plan's first Board, or one that completes its Board's four.
@@ -65,6 +69,8 @@ class RatingScheduler {
         Rating rating;
         std::atomic<bool>* abandon;  // of the worker running it
         SharedRating* shared;        // of the worker running it, while others may join
+        std::uint64_t cpu_ns = 0;    // counted with count_cpu
+        bool used = false;
     };
 
     void work(unsigned worker);
@@ -79,6 +85,9 @@ class RatingScheduler {
     void for_each_ranked(Visit&& visit);
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
+    void count_unused(const Job& j);
+    std::uint64_t cpu_now() const;
+    void write_cpu_tally() const;
 
     std::mutex mutex_;
     std::condition_variable queued_;
@@ -89,5 +98,7 @@ class RatingScheduler {
     bool stopping_ = false;
     unsigned asked_;
     SchedulerHooks hooks_;
+    bool count_cpu_;
+    CpuTally tally_;
     std::vector<std::unique_ptr<WorkerThread>> workers_;
 };

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "board/board.h"
+#include "runtime/cpu_clock.h"
+#include "search/cpu_tally.h"
 
 // Below the cache's depths a player node's value and moves tried depend on its Board and
 // probability alone, and which of them a rating reaches does not depend on any value. So a
@@ -70,9 +72,13 @@ class SharedRating {
         // A helper has the batch: its results take microseconds at most.
         const std::atomic<std::uint64_t>& slot = results_[k % ring_size];
         std::uint64_t word = slot.load(std::memory_order_acquire);
-        for (int spins = 0; word >> 48 != tag(k); ++spins) {
-            pause(spins);
-            word = slot.load(std::memory_order_acquire);
+        if (word >> 48 != tag(k)) {
+            const std::uint64_t t0 = tally_ != nullptr ? thread_cpu_ns() : 0;
+            for (int spins = 0; word >> 48 != tag(k); ++spins) {
+                pause(spins);
+                word = slot.load(std::memory_order_acquire);
+            }
+            if (tally_ != nullptr) CpuTally::add(tally_->raters_waiting, thread_cpu_ns() - t0);
         }
         r = Result{std::bit_cast<float>(static_cast<std::uint32_t>(word)),
                    static_cast<std::int32_t>((word >> 32) & 0xFFFF)};
@@ -80,8 +86,13 @@ class SharedRating {
         return true;
     }
 
-    // The subtrees of this rating so far that helpers rated.
+    // The subtrees of this rating so far that helpers rated, and all that the rating reached.
     std::uint64_t from_helpers() const { return from_helpers_; }
+    std::uint64_t taken() const { return taken_; }
+
+    // Where the waits of the rating's thread and of its helpers are counted; none by default.
+    // Set while no one is at work on the rating.
+    void count_into(CpuTally* tally) { tally_ = tally; }
 
     // After the rating, whether it ended or was given up: the scout and the helpers stop, and
     // this returns once none of them is left.
@@ -153,11 +164,13 @@ class SharedRating {
     template <class Rate>
     void help(Rate&& rate) {
         int idle = 0;
+        IdleClock clock{tally_};
         while (!leave_.load(std::memory_order_acquire)) {
             std::uint64_t first = claimed_.load(std::memory_order_acquire);
             const std::uint64_t listed = published_.load(std::memory_order_acquire);
             const bool whole = first + batch <= listed;
             if (!whole && !(first < listed && listed_all_.load(std::memory_order_acquire))) {
+                clock.idle();
                 // More is usually listed within microseconds: spin a little before sleeping.
                 if (++idle < 2048) {
                     pause(0);
@@ -171,6 +184,7 @@ class SharedRating {
                 continue;
             }
             idle = 0;
+            clock.busy();
             const std::uint64_t n = whole ? batch : listed - first;
             Task batch_tasks[batch];
             for (std::uint64_t i = 0; i < n; ++i) batch_tasks[i] = tasks_[(first + i) % ring_size];
@@ -202,6 +216,24 @@ class SharedRating {
     struct Task {
         Board board;
         float probability;
+    };
+
+    // A helper's idle stretches, timed at their ends only, when they are counted at all.
+    struct IdleClock {
+        CpuTally* tally;
+        std::uint64_t since = 0;
+        bool idle_now = false;
+        void idle() {
+            if (tally == nullptr || idle_now) return;
+            idle_now = true;
+            since = thread_cpu_ns();
+        }
+        void busy() {
+            if (!idle_now) return;
+            idle_now = false;
+            CpuTally::add(tally->helpers_idle, thread_cpu_ns() - since);
+        }
+        ~IdleClock() { busy(); }
     };
 
     // A result's word: the value's bits, the moves tried (a subtree of two levels tries fewer
@@ -275,6 +307,7 @@ class SharedRating {
     std::unique_ptr<Task[]> tasks_;                          // written by the scout
     std::unique_ptr<std::atomic<std::uint64_t>[]> results_;  // written by the helpers
     // The rating's thread's own, and the scout's own, each in a cache line of its own.
+    CpuTally* tally_ = nullptr;
     alignas(64) std::uint64_t taken_ = 0;
     std::uint64_t from_helpers_ = 0;
     bool own_batch_ = true;

@@ -220,4 +220,37 @@ TEST(RealGame, AddressSpaceInProportionToTheUse) {
     EXPECT_NE(r.out.find("Move 340 ,"), std::string::npos) << r.out.size() << " bytes";
 }
 
+// The count of where the workers' CPU time goes, asked for by its variable: one line on
+// standard error as the workers stop, and the trace as it is without it (named for the
+// ThreadSanitizer preset, which runs the ChooseMove tests: the count is read across threads).
+TEST(ChooseMoveCpuTally, OneLineOnStandardErrorAndTheSameTrace) {
+    const auto game = [](bool tally) {
+        RunOptions options{.args = {"--turns", "60", "--threads", "4", "--no-wait"},
+                           .stdin_file = "/dev/null",
+                           .set_env = {{"LC_ALL", "C"}},
+                           .unset_env = {"LC_NUMERIC", "LANG", "TILEMIND_CPU_TALLY"}};
+        if (tally) options.set_env["TILEMIND_CPU_TALLY"] = "1";
+        return run_process(TILEMIND_BINARY, options);
+    };
+    const RunResult plain = game(false);
+    const RunResult tallied = game(true);
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(tallied.exit_code, 0);
+    EXPECT_EQ(mask_milliseconds(tallied.out), mask_milliseconds(plain.out));
+    // Each figure a run of digits and points, the rest as written.
+    std::string shape;
+    for (const char c : tallied.err) {
+        const bool figure = (c >= '0' && c <= '9') || c == '.';
+        if (!figure) {
+            shape += c;
+        } else if (shape.empty() || shape.back() != '#') {
+            shape += '#';
+        }
+    }
+    EXPECT_EQ(shape,
+              "cpu seconds: ratings used #, done and unused #, given up #; scouts #; helpers #, of "
+              "which idle #; ratings waiting for helpers #; the whole process #\n")
+        << tallied.err;
+}
+
 }  // namespace

@@ -114,40 +114,32 @@ TEST_F(ChooseMoveScheduler, APlanThatChangesKeepsWhatItStillNames) {
     }
 }
 
-// The plan's next Boards come likeliest first: by the heuristic value of where each move leads
-// while the Board's ratings are not done, by the ratings once they are. On this Board the two
-// orders differ, and neither is the moves' own.
-TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirst) {
+// The plan's next Boards come likeliest first, by the heuristic value of where each move leads,
+// while the Board's ratings are not done; once they are, the Board of the move chosen is the only
+// one left, as the others can no longer be played. On this Board the chosen move is neither
+// the best heuristic value's nor the first move.
+TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseRuledOut) {
     const Board board = 0x10000110447b;
     const TilePeek peek = [](Board moved, int) {
         const Board empty = empty_nibbles(moved);
         return moved | (empty & (0 - empty));  // a new 2 in the first empty cell
     };
     const auto next = [&](MoveCode move) { return peek(apply_move(board, move), 0); };
-    const struct {
-        bool rated;
-        MoveCode order[4];
-    } cases[] = {{false, {2, 3, 0, 1}}, {true, {0, 2, 3, 1}}};
-    for (const auto& c : cases) {
-        RatingScheduler s(1);
-        TurnRatings ratings;
-        if (c.rated) collect(s, std::span(&board, 1), &ratings);
-        const std::vector<Board> plan = plan_ahead(s, board, peek);
-        ASSERT_EQ(plan.size(), 5u) << c.rated;
-        EXPECT_EQ(plan[0], board);
-        for (int i = 0; i < 4; ++i) {
-            const MoveCode move = c.order[i];
-            EXPECT_EQ(plan[i + 1], next(move)) << c.rated << " place " << i;
-            if (i == 0) continue;
-            // The fixture's own order: strictly less likely than the one before.
-            const MoveCode before = c.order[i - 1];
-            if (c.rated) {
-                EXPECT_LT(ratings[move].value, ratings[before].value);
-            } else {
-                EXPECT_LT(board_heur(next(move)), board_heur(next(before)));
-            }
-        }
+    RatingScheduler s(1);
+    const MoveCode by_heuristic[] = {2, 3, 0, 1};
+    std::vector<Board> plan = plan_ahead(s, board, peek);
+    ASSERT_EQ(plan.size(), 5u);
+    EXPECT_EQ(plan[0], board);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(plan[i + 1], next(by_heuristic[i])) << "place " << i;
+        if (i == 0) continue;
+        EXPECT_LT(board_heur(next(by_heuristic[i])), board_heur(next(by_heuristic[i - 1])));
     }
+    TurnRatings ratings;
+    collect(s, std::span(&board, 1), &ratings);
+    ASSERT_EQ(best_move(ratings), 0);
+    plan = plan_ahead(s, board, peek);
+    EXPECT_EQ(plan, (std::vector<Board>{board, next(0)}));
 }
 
 // What a thread searches with: whether it rounds to nearest (in SSE on x86-64, where the
