@@ -243,6 +243,8 @@ async function startPage() {
       return;
     }
     state = loaded.state;
+    // The loaded game is now the one played on: its seed is the one a new game starts from.
+    byId("seed-input").value = String(loaded.seed);
     clearHint();
     for (const button of [...playButtons, undoButton]) button.disabled = true;
     const turns = loaded.turns.length;

@@ -122,8 +122,8 @@ describe("replaying a record", () => {
     await assertShows(page, turns[TURNS - 1], "the record's last move taken back");
   });
 
-  test("a record dropped on the page is replayed", async () => {
-    const page = await openPage(chromium.browser);
+  test("a record dropped on the page is replayed, and its seed becomes the page's", async () => {
+    const page = await openPage(chromium.browser, "#seed=5");
     await page.evaluate((content) => {
       const data = new DataTransfer();
       data.items.add(new File([content], "dropped.jsonl"));
@@ -133,6 +133,7 @@ describe("replaying a record", () => {
     await waitForLoad(page);
     await assertShows(page, turns[0], "the dropped record's first turn");
     assert.match(await textOf(page, "#replay-title"), /dropped\.jsonl: seed 0, 40 turns/);
+    assert.equal(await page.$eval("#seed-input", (input) => input.value), "0");
   });
 
   test("a last line cut short is left out with the reader's warning", async () => {
