@@ -21,6 +21,7 @@
 
 #include "rendered_chart.h"
 #include "subprocess.h"
+#include "temp_folder.h"
 #include "trace.h"
 
 namespace {
@@ -295,13 +296,9 @@ TEST(Chart, AFailedWriteOfTheGamesPictureComesAfterTheWholeTrace) {
 }
 
 // The game's picture in a folder of its own, which the test looks into afterwards.
-class ChartPath : public testing::Test {
+class ChartPath : public TempFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tilemind-chart-path-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
+    // The tests make the folder and its files read-only: give them back before removing them.
     void TearDown() override {
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add);
@@ -309,22 +306,8 @@ class ChartPath : public testing::Test {
             std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add);
         }
-        std::filesystem::remove_all(dir_);
+        TempFolderTest::TearDown();
     }
-
-    std::set<std::string> names() const {
-        std::set<std::string> all;
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            all.insert(e.path().filename().string());
-        }
-        return all;
-    }
-    static std::string text(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    std::filesystem::path dir_;
 };
 
 // The chart sent where the trace goes comes after the trace's last byte, never inside it or
@@ -353,7 +336,7 @@ TEST_F(ChartPath, ThePictureOnStandardOutputFollowsTheWholeTrace) {
             if (c.to_file) options.stdout_file = out_file;
             const RunResult charted = run_process(TILEMIND_BINARY, options);
             EXPECT_EQ(charted.exit_code, 0) << charted.err;
-            const std::string out = c.to_file ? text(out_file) : charted.out;
+            const std::string out = c.to_file ? read(out_file) : charted.out;
             const std::size_t svg_at = out.find("<?xml ");
             ASSERT_NE(svg_at, std::string::npos);
             EXPECT_EQ(masked(out.substr(0, svg_at)), masked(plain.out));
@@ -385,7 +368,7 @@ TEST_F(ChartPath, AFailedReplacementKeepsTheOldFileWholeAndNamesIt) {
     EXPECT_EQ(masked(r.out), masked(plain.out));
     EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
     EXPECT_TRUE(r.err.ends_with("\nI/O error 27 writing " + path + ".\n")) << r.err;
-    EXPECT_EQ(text(path), old_chart);
+    EXPECT_EQ(read(path), old_chart);
     EXPECT_EQ(names(), std::set<std::string>{"old.svg"});
 }
 
@@ -419,7 +402,7 @@ TEST_F(ChartPath, ABadPathEndsTheRunBeforeTheFirstTurn) {
             EXPECT_TRUE(r.err.starts_with("Exception IOError in module tilemind at ")) << r.err;
             EXPECT_TRUE(r.err.ends_with("\n" + c.message + " writing " + c.path + ".\n")) << r.err;
             EXPECT_EQ(names(), (std::set<std::string>{"file", "locked", "read-only.svg"}));
-            EXPECT_EQ(text(dir + "/read-only.svg"), "<svg/>\n");
+            EXPECT_EQ(read(dir + "/read-only.svg"), "<svg/>\n");
         }
     }
 }
@@ -448,7 +431,7 @@ TEST_F(ChartPath, AGameEndedEarlyLeavesNoTemporaryFile) {
             EXPECT_EQ(r.exit_code, 1);
             EXPECT_TRUE(r.err.ends_with("\nDisk full.\n")) << r.err;
         }
-        EXPECT_EQ(text(path), "<svg/>\n");
+        EXPECT_EQ(read(path), "<svg/>\n");
         EXPECT_EQ(names(), std::set<std::string>{"old.svg"});
     }
 }

@@ -97,6 +97,22 @@ void close_all(std::initializer_list<int> fds) {
     }
 }
 
+// One read from each of the child's output pipes that poll found ready, into its string; a pipe
+// at its end or failing is closed and marked -1.
+void read_ready(const pollfd* ready, int* const (&pipes)[2], std::string* const (&sinks)[2]) {
+    for (int i = 0; i < 2; ++i) {
+        if (ready[i].revents == 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(*pipes[i], buf, sizeof buf);
+        if (n > 0) {
+            sinks[i]->append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            ::close(*pipes[i]);
+            *pipes[i] = -1;
+        }
+    }
+}
+
 }  // namespace
 
 RunResult run_process(const std::string& path, const RunOptions& options) {
@@ -157,19 +173,7 @@ RunResult run_process(const std::string& path, const RunOptions& options) {
             const bool failed = n < 0 && errno != EAGAIN && errno != EINTR;
             if (failed || fed == options.input.size()) ::close(in[1]), in[1] = -1;
         }
-        int* const readers[2] = {&out[0], &err[0]};
-        std::string* const sinks[2] = {&result.out, &result.err};
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i + 1].revents == 0) continue;
-            char buf[4096];
-            const ssize_t n = ::read(*readers[i], buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                ::close(*readers[i]);
-                *readers[i] = -1;
-            }
-        }
+        read_ready(fds + 1, {&out[0], &err[0]}, {&result.out, &result.err});
         if (!signalled && result.out.find(options.signal_after) != std::string::npos) {
             ::kill(pid, options.signal);
             signalled = true;
@@ -278,19 +282,7 @@ RunResult HeldChild::finish(bool read_output) {
             if (errno == EINTR) continue;
             break;
         }
-        int* const readers[2] = {&out_, &err_};
-        std::string* const sinks[2] = {&result.out, &result.err};
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].revents == 0) continue;
-            char buf[4096];
-            const ssize_t n = ::read(*readers[i], buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                ::close(*readers[i]);
-                *readers[i] = -1;
-            }
-        }
+        read_ready(fds, {&out_, &err_}, {&result.out, &result.err});
     }
     if (status_ < 0) {
         int status = 0;

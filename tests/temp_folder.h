@@ -1,5 +1,5 @@
-// A fixture with a folder of its own for each test, removed after it, and the reading and
-// writing of whole files in it.
+// A fixture with a folder of its own for each test, removed after it, the reading and writing
+// of whole files in it, and the names of what it holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 class TempFolderTest : public testing::Test {
@@ -29,6 +30,14 @@ class TempFolderTest : public testing::Test {
     }
     static void write(const std::string& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
+    }
+    // The names of what the folder holds: a test sees that no temporary file is left.
+    std::set<std::string> names() const {
+        std::set<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            all.insert(e.path().filename().string());
+        }
+        return all;
     }
 
     std::filesystem::path dir_;

@@ -12,35 +12,17 @@
 #include <set>
 #include <string>
 
+#include "temp_folder.h"
+
 namespace {
 
-class WholeFileTest : public testing::Test {
+class WholeFileTest : public TempFolderTest {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tilemind-whole-file-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::set<std::string> names() const {
-        std::set<std::string> all;
-        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
-            all.insert(e.path().filename().string());
-        }
-        return all;
-    }
-    static std::string text(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
     static mode_t mode(const std::string& path) {
         struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mode & 0777;
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(WholeFileTest, HoldsExactlyTheTextAndReplacesAnOlderFileKeepingItsModeAndLinks) {
@@ -50,14 +32,14 @@ TEST_F(WholeFileTest, HoldsExactlyTheTextAndReplacesAnOlderFileKeepingItsModeAnd
 
     WholeFile file = open_whole_file(path);
     // Until the commit, the old file is whole beside the temporary file.
-    EXPECT_EQ(text(path), std::string(5000, 'x'));
+    EXPECT_EQ(read(path), std::string(5000, 'x'));
     const std::set<std::string> open_names = names();
     ASSERT_EQ(open_names.size(), 2u);
     const std::string temporary = *open_names.begin();
     EXPECT_TRUE(temporary.starts_with(".chart.svg.")) << temporary;
     EXPECT_EQ(temporary.size(), std::string(".chart.svg.XXXXXX").size()) << temporary;
     commit_whole_file(file, "<svg/>\n");
-    EXPECT_EQ(text(path), "<svg/>\n");
+    EXPECT_EQ(read(path), "<svg/>\n");
     EXPECT_EQ(mode(path), 0640u);
     EXPECT_EQ(names(), std::set<std::string>{"chart.svg"});
 
@@ -75,7 +57,7 @@ TEST_F(WholeFileTest, HoldsExactlyTheTextAndReplacesAnOlderFileKeepingItsModeAnd
     WholeFile linked = open_whole_file(link);
     commit_whole_file(linked, "<svg>new</svg>\n");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(text(path), "<svg>new</svg>\n");
+    EXPECT_EQ(read(path), "<svg>new</svg>\n");
     EXPECT_EQ(names(), (std::set<std::string>{"chart.svg", "fresh.svg", "link.svg"}));
 }
 
