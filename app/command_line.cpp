@@ -465,7 +465,7 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
                 continue;
             }
             const BoardText b = parse_board(arg);
-            if (!b.ok) return bad_usage("analyse: Board " + excerpt(arg) + ": " + b.error);
+            if (!b.ok) return bad_usage("analyse: " + board_text_error(arg, b));
             c.boards.emplace_back(b.board);
         }
     }

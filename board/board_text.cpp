@@ -133,6 +133,10 @@ BoardText parse_cells(std::string_view text) {
 
 }  // namespace
 
+std::string board_text_error(std::string_view text, const BoardText& read) {
+    return "Board " + excerpt(text) + ": " + read.error;
+}
+
 std::string excerpt(std::string_view text) {
     constexpr std::size_t most = 40;  // characters
     static const char digits[] = "0123456789abcdef";

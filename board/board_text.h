@@ -24,6 +24,10 @@ BoardText parse_board(std::string_view text);
 // part of well-formed UTF-8 written as \xNN with lower-case digits, a backslash as \\.
 std::string excerpt(std::string_view text);
 
+// Why a Board text does not read, as analyse says it wherever a Board is given:
+// "Board '0x1g': 'g' is not a hexadecimal digit".
+std::string board_text_error(std::string_view text, const BoardText& read);
+
 // "0x10002": the Board value in lower-case hexadecimal without leading zeros.
 std::string board_hex(Board board);
 

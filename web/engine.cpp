@@ -61,7 +61,7 @@ EMSCRIPTEN_KEEPALIVE const char* tm_analyse(const char* board_text) {
     return reply([board_text](PlaySession&) {
         const std::string_view text = board_text != nullptr ? board_text : "";
         const BoardText b = parse_board(text);
-        if (!b.ok) return json_error("analyse: Board " + excerpt(text) + ": " + b.error);
+        if (!b.ok) return json_error("analyse: " + board_text_error(text, b));
         TurnRatings ratings;
         const std::int32_t best = rate_board(b.board, ratings);
         return json_analysis(b.board, ratings, best);
