@@ -82,7 +82,12 @@ void rate_ahead(Board board, TilePeek peek) {
     if (!rate_at_once()) return;
     turn = Turn{board, peek};
     // Without a peek the game is over: nothing is wanted, and every worker gives up its rating.
-    scheduler().plan(peek != nullptr ? plan_ahead(scheduler(), board, peek) : std::vector<Board>{});
+    if (peek == nullptr) {
+        scheduler().plan({});
+        return;
+    }
+    const Plan p = plan_ahead(scheduler(), board, peek);
+    scheduler().plan(p.boards, guesses_pay(), p.queued);
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
@@ -97,7 +102,12 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
     }
     if (turn.board != board) turn = Turn{board, nullptr};
     std::uint64_t seen = 0;
-    workers->plan(plan_ahead(*workers, board, turn.peek));
+    const bool guess = turn.peek != nullptr && guesses_pay();
+    const auto replan = [&] {
+        const Plan p = plan_ahead(*workers, board, turn.peek);
+        workers->plan(p.boards, guess, p.queued);
+    };
+    replan();
     for (MoveCode move = 0; move < 4; ++move) {
         for (;;) {
             if (const std::optional<Rating> r = workers->use(board, move)) {
@@ -106,7 +116,7 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
             }
             // Every rating done may make a line of play ahead known one turn further.
             seen = workers->wait_for_more(seen);
-            workers->plan(plan_ahead(*workers, board, turn.peek));
+            replan();
         }
         if (report != nullptr) report(move, ratings[move]);
     }

@@ -10,6 +10,7 @@ struct CpuTally {
     std::atomic<std::uint64_t> used{0};            // ratings done whose result the game read
     std::atomic<std::uint64_t> unused{0};          // ratings done that the game never read
     std::atomic<std::uint64_t> given_up{0};        // ratings abandoned under way
+    std::atomic<std::uint64_t> guessing{0};        // guesses of a Board's choice
     std::atomic<std::uint64_t> scouting{0};        // scouts listing subtrees
     std::atomic<std::uint64_t> helping{0};         // helpers, idle stretches included
     std::atomic<std::uint64_t> helpers_idle{0};    // helpers finding no batch to rate

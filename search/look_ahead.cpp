@@ -9,21 +9,18 @@
 
 namespace {
 
-// The move that the chooser will play on the Board, once all four of its ratings are done.
-std::optional<MoveCode> known_choice(RatingScheduler& scheduler, Board board) {
-    TurnRatings ratings;
-    for (MoveCode move = 0; move < 4; ++move) {
-        const std::optional<Rating> r = scheduler.result(board, move);
-        if (!r) return std::nullopt;
-        ratings[move] = *r;
-    }
-    return best_move(ratings);
+using Rated = std::array<std::optional<Rating>, 4>;
+
+Rated rated_so_far(RatingScheduler& scheduler, Board board) {
+    Rated rated;
+    for (MoveCode move = 0; move < 4; ++move) rated[move] = scheduler.result(board, move);
+    return rated;
 }
 
 // Whether the chooser may still play the move, given the ratings done so far: not once its own
 // is done and another done beats it (strictly, or equal from a lower code) or it is not above
 // 0, as best_move decides. Work for the Board it leads to would be thrown away.
-bool still_playable(const std::array<std::optional<Rating>, 4>& rated, MoveCode move) {
+bool still_playable(const Rated& rated, MoveCode move) {
     if (!rated[move]) return true;
     const float v = rated[move]->value;
     if (!(v > 0.0f)) return false;
@@ -35,50 +32,143 @@ bool still_playable(const std::array<std::optional<Rating>, 4>& rated, MoveCode 
     return true;
 }
 
-}  // namespace
+// How often the guess names the chooser's move, by how far its best value is ahead of the
+// second, as a share of the best: measured over the standard game, a tenth of its turns in each
+// step.
+float guess_confidence(float best, float second) {
+    struct Step {
+        float gap;
+        float right;
+    };
+    static constexpr Step steps[] = {{0.0021f, 0.70f},  {0.0048f, 0.77f},  {0.008f, 0.86f},
+                                     {0.0117f, 0.885f}, {0.0168f, 0.90f},  {0.023f, 0.92f},
+                                     {0.0316f, 0.94f},  {0.0448f, 0.955f}, {0.0719f, 0.963f}};
+    const float gap = best > 0.0f ? (best - second) / best : 1.0f;
+    for (const Step& s : steps) {
+        if (gap < s.gap) return s.right;
+    }
+    return 0.975f;
+}
 
-std::vector<Board> plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
-    std::vector<Board> plan{board};
-    if (peek == nullptr) return plan;
+// When the guess misses, the chooser's move is its second best six times in seven.
+constexpr float second_when_missed = 0.85f;
 
-    // The Boards of the next turn. A move already rated ranks by its rating; the others, after
-    // them, by the heuristic value of where they lead, a fair guess of the search's choice.
+using Odds = std::array<float, 4>;
+
+// Shares the odds out over the moves in the order given: `first` to the first, the rest mostly
+// to the second.
+Odds share_out(const std::array<MoveCode, 4>& order, int n, float first) {
+    Odds odds{};
+    if (n == 0) return odds;
+    odds[order[0]] = first;
+    if (n == 1) {
+        odds[order[0]] = 1.0f;
+        return odds;
+    }
+    const float rest = 1.0f - first;
+    odds[order[1]] = n == 2 ? rest : rest * second_when_missed;
+    for (int i = 2; i < n; ++i) odds[order[i]] = rest * (1.0f - second_when_missed) / (n - 2);
+    return odds;
+}
+
+// The chance that the chooser plays each move on the Board, as far as its ratings done and its
+// guess tell: certain once the four ratings are done. None while neither tells anything.
+std::optional<Odds> move_odds(RatingScheduler& scheduler, Board board) {
+    const Rated rated = rated_so_far(scheduler, board);
+    if (std::all_of(rated.begin(), rated.end(), [](const auto& r) { return r.has_value(); })) {
+        TurnRatings ratings;
+        for (MoveCode move = 0; move < 4; ++move) ratings[move] = *rated[move];
+        Odds odds{};
+        if (const std::int32_t best = best_move(ratings); best >= 0) odds[best] = 1.0f;
+        return odds;
+    }
+    const std::optional<Guess> guess = scheduler.guess(board);
+    if (!guess) return std::nullopt;
+    std::array<MoveCode, 4> order;
+    int n = 0;
+    for (MoveCode move = 0; move < 4; ++move) {
+        if (still_playable(rated, move) && (*guess)[move] > 0.0f) order[n++] = move;
+    }
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [&](MoveCode a, MoveCode b) { return (*guess)[a] > (*guess)[b]; });
+    const float first = n > 1 ? guess_confidence((*guess)[order[0]], (*guess)[order[1]]) : 1.0f;
+    return share_out(order, n, first);
+}
+
+// The odds on the current Board before its guess is done: a move already rated ranks by its
+// rating, the others after them by the heuristic value of where they lead.
+Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
+    const Rated rated = rated_so_far(scheduler, board);
     struct Next {
-        Board board;
-        bool rated;
+        MoveCode move;
+        int rank;
         float key;
     };
-    std::array<std::optional<Rating>, 4> rated;
-    for (MoveCode move = 0; move < 4; ++move) rated[move] = scheduler.result(board, move);
     std::array<Next, 4> next;
-    std::size_t n = 0;
+    int n = 0;
     for (MoveCode move = 0; move < 4; ++move) {
         const Board moved = apply_move(board, move);
         if (moved == board || !still_playable(rated, move)) continue;
-        const Board b = peek(moved, 0);
-        const std::optional<Rating>& r = rated[move];
-        next[n++] = r ? Next{b, true, r->value} : Next{b, false, board_heur(b)};
-    }
-    std::stable_sort(next.begin(), next.begin() + n, [](const Next& a, const Next& b) {
-        return a.rated != b.rated ? a.rated : a.key > b.key;
-    });
-
-    std::array<Board, 4> tips;  // the end of each line of play, 0 once it stops
-    for (std::size_t i = 0; i < n; ++i) {
-        tips[i] = next[i].board;
-        plan.push_back(tips[i]);
-    }
-    for (int later = 1; later < look_ahead_turns; ++later) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (tips[i] == 0) continue;
-            const std::optional<MoveCode> choice = known_choice(scheduler, tips[i]);
-            if (!choice || *choice < 0) {
-                tips[i] = 0;
-                continue;
-            }
-            tips[i] = peek(apply_move(tips[i], *choice), later);
-            plan.push_back(tips[i]);
+        if (const std::optional<Rating>& r = rated[move]) {
+            next[n++] = Next{move, 0, r->value};
+        } else {
+            next[n++] = Next{move, 1, board_heur(peek(moved, 0))};
         }
     }
-    return plan;
+    std::stable_sort(next.begin(), next.begin() + n, [](const Next& a, const Next& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.key > b.key;
+    });
+    std::array<MoveCode, 4> order;
+    for (int i = 0; i < n; ++i) order[i] = next[i].move;
+    return share_out(order, n, 0.5f);
+}
+
+}  // namespace
+
+Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
+    std::vector<Board> plan{board};
+    if (peek == nullptr) return Plan{plan, 1};
+
+    // Best first: the Boards the game is likeliest to reach, by the odds of the choices that
+    // lead there, the nearer first on a tie. A Board whose choice is neither known nor guessed
+    // leads nowhere yet.
+    struct Reach {
+        Board board;
+        float odds;
+        int turns;          // after the current one
+        std::size_t order;  // of reaching it: on a tie, the likelier move's Board first
+        bool operator<(const Reach& o) const {
+            if (odds != o.odds) return odds < o.odds;
+            return turns != o.turns ? turns > o.turns : order > o.order;
+        }
+    };
+    std::vector<Reach> open;
+    std::size_t reached = 0;
+    const auto expand = [&](Board from, float odds, int turns, const Odds& moves) {
+        // The likelier moves first, so that a tie keeps their order.
+        std::array<MoveCode, 4> order{0, 1, 2, 3};
+        std::stable_sort(order.begin(), order.end(),
+                         [&](MoveCode a, MoveCode b) { return moves[a] > moves[b]; });
+        for (const MoveCode move : order) {
+            if (moves[move] <= 0.0f) continue;
+            const Board moved = apply_move(from, move);
+            open.push_back(Reach{peek(moved, turns), odds * moves[move], turns + 1, reached++});
+            std::push_heap(open.begin(), open.end());
+        }
+    };
+    const std::optional<Odds> odds = guesses_pay() ? move_odds(scheduler, board) : std::nullopt;
+    expand(board, 1.0f, 0, odds ? *odds : first_odds(scheduler, board, peek));
+    const std::size_t queued = guesses_pay() ? guessed_plan_boards : plain_plan_boards;
+    while (!open.empty() && plan.size() < kept_plan_boards) {
+        std::pop_heap(open.begin(), open.end());
+        const Reach r = open.back();
+        open.pop_back();
+        if (std::find(plan.begin(), plan.end(), r.board) != plan.end()) continue;
+        plan.push_back(r.board);
+        if (r.turns >= max_plan_turns) continue;
+        if (const std::optional<Odds> next = move_odds(scheduler, r.board)) {
+            expand(r.board, r.odds, r.turns, *next);
+        }
+    }
+    return Plan{plan, std::min(queued, plan.size())};
 }

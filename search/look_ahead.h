@@ -10,11 +10,21 @@
 // Foresees the Board that a moved Board becomes with the new tile of a later turn (0: this turn).
 using TilePeek = Board (*)(Board moved, int turns_later);
 
-// How many turns the plan reaches past the current one.
-constexpr int look_ahead_turns = 2;
+// How many Boards the plan holds, with guesses (guesses_pay) and without, and how many turns
+// past the current one it reaches at most.
+constexpr std::size_t guessed_plan_boards = 16;
+constexpr std::size_t plain_plan_boards = 9;
+constexpr int max_plan_turns = 16;
+constexpr std::size_t kept_plan_boards = 64;
 
-// The Boards whose ratings are wanted, the most urgent first: the Board itself; the Boards its
-// moves lead to, the likeliest first, but for the moves whose ratings done already rule them
-// out; and, level by level, after each of those whose four
-// ratings are done, the Board that its chosen move leads to. Without a peek, the Board alone.
-std::vector<Board> plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek);
+// The Boards whose ratings are wanted, the most urgent first: the Board itself; the likeliest
+// line of play from it, turn after turn while the choice on its last Board is known or guessed;
+// the other Boards its moves lead to, but for the moves whose ratings done already rule them
+// out, each with the Board of its own likely choice. Without a peek, the Board alone.
+// The Boards from `queued` on are reachable still but less likely: the work under way or done
+// for them is kept, none is started.
+struct Plan {
+    std::vector<Board> boards;
+    std::size_t queued;
+};
+Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek);

@@ -35,18 +35,20 @@ std::uint64_t RatingScheduler::cpu_now() const {
 
 // Called with the mutex held, for a job leaving the plan.
 void RatingScheduler::count_unused(const Job& j) {
-    if (j.state == State::done && !j.used) CpuTally::add(tally_.unused, j.cpu_ns);
+    if (j.state == State::done && !j.used && j.move != guess_job)
+        CpuTally::add(tally_.unused, j.cpu_ns);
 }
 
 void RatingScheduler::write_cpu_tally() const {
     auto s = [](const std::atomic<std::uint64_t>& ns) { return static_cast<double>(ns) * 1e-9; };
-    std::fprintf(stderr,
-                 "cpu seconds: ratings used %.1f, done and unused %.1f, given up %.1f; "
-                 "scouts %.1f; helpers %.1f, of which idle %.1f; ratings waiting for helpers "
-                 "%.1f; the whole process %.1f\n",
-                 s(tally_.used), s(tally_.unused), s(tally_.given_up), s(tally_.scouting),
-                 s(tally_.helping), s(tally_.helpers_idle), s(tally_.raters_waiting),
-                 process_cpu_seconds());
+    std::fprintf(
+        stderr,
+        "cpu seconds: ratings used %.1f, done and unused %.1f, given up %.1f; "
+        "guesses %.1f; scouts %.1f; helpers %.1f, of which idle %.1f; ratings waiting for helpers "
+        "%.1f; the whole process %.1f\n",
+        s(tally_.used), s(tally_.unused), s(tally_.given_up), s(tally_.guessing),
+        s(tally_.scouting), s(tally_.helping), s(tally_.helpers_idle), s(tally_.raters_waiting),
+        process_cpu_seconds());
 }
 
 RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
@@ -56,23 +58,30 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
-void RatingScheduler::plan(std::span<const Board> boards) {
+void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_t queued) {
     bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         std::vector<Job> planned;
-        planned.reserve(4 * boards.size());
-        for (const Board b : boards) {
+        planned.reserve(5 * boards.size());
+        for (std::size_t i = 0; i < boards.size(); ++i) {
+            const Board b = boards[i];
             // Two moves may lead to the same Board.
             if (std::any_of(planned.begin(), planned.end(),
                             [&](const Job& j) { return j.board == b; })) {
                 continue;
             }
-            for (MoveCode move = 0; move < 4; ++move) {
+            // The guess first: it is short, and the Boards after this one wait for it.
+            const auto add = [&](MoveCode move) {
                 const Job* j = find(b, move);
-                planned.push_back(j != nullptr ? *j
-                                               : Job{b, move, State::queued, {}, nullptr, nullptr});
-            }
+                if (j != nullptr && (i < queued || j->state != State::queued)) {
+                    planned.push_back(*j);
+                } else if (j == nullptr && i < queued) {
+                    planned.push_back(Job{b, move, State::queued, {}, {}, nullptr, nullptr});
+                }
+            };
+            if (guess) add(guess_job);
+            for (MoveCode move = 0; move < 4; ++move) add(move);
         }
         // Work for Boards the game will not reach holds up the work for those it will.
         for (const Job& j : jobs_) {
@@ -92,20 +101,6 @@ void RatingScheduler::plan(std::span<const Board> boards) {
     if (wake) queued_.notify_one();
 }
 
-// The order of the work for a free worker, the most urgent first, by the rank of the rating's
-// Board in the plan: the ratings queued for the current Board and the likeliest next one; then
-// helping the current Board's ratings under way; then the other ratings queued; then helping any
-// rating under way. Rating ahead is worth more than helping while ratings are queued for the
-// likeliest next Board: without them, the next turn would start from nothing.
-// Helping before the other queued ratings takes only the workers left over by the ratings of
-// the first two Boards: measured, on 7 workers it made the game slower.
-constexpr int queued_first = 2;
-
-int RatingScheduler::urgency(int rank, bool helping, bool spare) {
-    if (!helping) return rank < queued_first ? 0 : 2;
-    return rank == 0 && spare ? 1 : 3;
-}
-
 bool RatingScheduler::wants_help(const Job& j) {
     // Past a few helpers, the rating's own thread, which still walks the tree above the
     // subtrees, is what holds it up.
@@ -114,62 +109,31 @@ bool RatingScheduler::wants_help(const Job& j) {
            (!j.shared->scouted() || j.shared->helpers() < helpers_wanted);
 }
 
-// Called with the mutex held: the scouts and helpers at work.
-unsigned RatingScheduler::crew_size() const {
-    unsigned crew = 0;
-    for (const Job& j : jobs_) {
-        if (j.state == State::running && j.shared != nullptr) {
-            crew += (j.shared->scouted() ? 1 : 0) + j.shared->helpers();
+// The work for a free worker: the first job queued in the plan's order, which puts the likeliest
+// Boards first; with none, helping the first rating under way that wants it. A crew speeds its
+// rating up far less than its workers would rate ahead: measured on the whole game on 15 CPUs,
+// helping the current Board before the queued ratings of the likeliest next ones made it slower.
+RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
+    Job* crew = nullptr;
+    for (Job& j : jobs_) {
+        if (is_queued(j)) {
+            helping = false;
+            return &j;
         }
+        if (crew == nullptr && wants_help(j)) crew = &j;
     }
+    helping = crew != nullptr;
     return crew;
 }
 
-// Calls visit(job, rank) for each job in the plan's order, with the rank of its Board: the four
-// jobs of a Board are side by side.
-template <class Visit>
-void RatingScheduler::for_each_ranked(Visit&& visit) {
-    int rank = -1;
-    for (auto j = jobs_.begin(); j != jobs_.end(); ++j) {
-        if (j == jobs_.begin() || j->board != (j - 1)->board) ++rank;
-        visit(*j, rank);
-    }
-}
-
-RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
-    // Whether one more worker may help before the other queued ratings.
-    const bool spare = crew_size() + 4 * queued_first < asked_;
-    Job* best = nullptr;
-    int best_urgency = 4;
-    for_each_ranked([&](Job& j, int rank) {
-        const bool queued = is_queued(j);
-        if (!queued && !wants_help(j)) return;
-        const int u = urgency(rank, !queued, spare);
-        if (u < best_urgency) {
-            best = &j;
-            best_urgency = u;
-            helping = !queued;
-        }
-    });
-    return best;
-}
-
 // Called with the mutex held, after a change of the plan or of the idle workers: the scouts and
-// helpers of a rating leave it when more queued ratings come first than idle workers can take.
+// helpers leave their ratings when more ratings are queued than idle workers can take.
 void RatingScheduler::send_helpers_away() {
-    std::ptrdiff_t queued[4] = {};
-    for_each_ranked([&](const Job& j, int rank) {
-        if (is_queued(j)) ++queued[urgency(rank, false, false)];
-    });
-    const auto idle = static_cast<std::ptrdiff_t>(idle_);
-    if (queued[0] + queued[2] <= idle) return;
-    // Whether the crews at work are within the workers left over.
-    const bool spare = crew_size() + 4 * queued_first <= asked_;
-    for_each_ranked([&](const Job& j, int rank) {
-        if (j.state != State::running || j.shared == nullptr) return;
-        const std::ptrdiff_t before = rank == 0 && spare ? queued[0] : queued[0] + queued[2];
-        if (before > idle) j.shared->nudge();
-    });
+    const auto queued = std::count_if(jobs_.begin(), jobs_.end(), is_queued);
+    if (queued <= static_cast<std::ptrdiff_t>(idle_)) return;
+    for (const Job& j : jobs_) {
+        if (j.state == State::running && j.shared != nullptr) j.shared->nudge();
+    }
 }
 
 void RatingScheduler::help(Job& job, Searcher& searcher, std::unique_lock<std::mutex>& lock) {
@@ -204,6 +168,13 @@ std::optional<Rating> RatingScheduler::result(Board board, MoveCode move) {
     const Job* j = find(board, move);
     if (j == nullptr || j->state != State::done) return std::nullopt;
     return j->rating;
+}
+
+std::optional<Guess> RatingScheduler::guess(Board board) {
+    const std::lock_guard lock(mutex_);
+    const Job* j = find(board, guess_job);
+    if (j == nullptr || j->state != State::done) return std::nullopt;
+    return j->guess;
 }
 
 std::optional<Rating> RatingScheduler::use(Board board, MoveCode move) {
@@ -250,7 +221,8 @@ void RatingScheduler::work(unsigned worker) {
         next->state = State::running;
         next->abandon = &abandon;
         abandon.store(false);
-        next->shared = &shared;
+        // Nobody joins a guess: it is short.
+        if (next->move != guess_job) next->shared = &shared;
         const Board board = next->board;
         const MoveCode move = next->move;
         send_helpers_away();
@@ -259,10 +231,15 @@ void RatingScheduler::work(unsigned worker) {
         if (wake) queued_.notify_one();
         if (hooks_.rating_started != nullptr) hooks_.rating_started(worker);
         Rating r;
+        Guess guess{};
         bool rated = true;
         const std::uint64_t t0 = cpu_now();
         try {
-            r = rate_move_timed(searcher, move, board, &abandon, &shared);
+            if (move == guess_job) {
+                guess = guess_ratings(searcher, board, &abandon);
+            } else {
+                r = rate_move_timed(searcher, move, board, &abandon, &shared);
+            }
         } catch (const RatingAbandoned&) {
             rated = false;
         }
@@ -271,21 +248,25 @@ void RatingScheduler::work(unsigned worker) {
         Job* j = find(board, move);
         const bool mine = j != nullptr && j->state == State::running && j->abandon == &abandon;
         if (mine) j->shared = nullptr;  // nobody joins the rating from now on
-        if (count_cpu_ && !(mine && rated)) {
+        if (count_cpu_ && move == guess_job) {
+            CpuTally::add(tally_.guessing, cpu);
+        } else if (count_cpu_ && !(mine && rated)) {
             CpuTally::add(rated ? tally_.unused : tally_.given_up, cpu);
         }
         if (mine && rated) {
             j->state = State::done;
             j->rating = r;
+            j->guess = guess;
             j->cpu_ns = cpu;
             ++done_count_;
             // Only the chooser waits, for the current turn's ratings and for Boards whose four
             // ratings are done, which make a line of play ahead known: other results would
             // wake it for nothing.
-            const bool wanted = board == jobs_.front().board ||
-                                std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
-                                    return k.board == board && k.state == State::done;
-                                }) == 4;
+            const bool wanted =
+                move == guess_job || board == jobs_.front().board ||
+                std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
+                    return k.board == board && k.move != guess_job && k.state == State::done;
+                }) == 4;
             if (wanted) finished_.notify_one();
         }
         // The result is out first: those at work on the rating leave, and the ring is made

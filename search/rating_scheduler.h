@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,13 +47,17 @@ class RatingScheduler {
     unsigned threads() const { return asked_; }
     unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
-    // The Boards whose four ratings are wanted, the most urgent first. Ratings of Boards not
-    // named are dropped, and a worker running one gives it up; those done or under way for the
-    // Boards named are kept.
-    void plan(std::span<const Board> boards);
+    // The Boards whose four ratings are wanted, the most urgent first, and with `guess` a guess
+    // of each one's choice before its ratings (searcher.h). Ratings of Boards not named are
+    // dropped, and a worker running one gives it up; those done or under way for the Boards
+    // named are kept. The Boards from `queued` on are only kept: nothing new is queued for them.
+    void plan(std::span<const Board> boards, bool guess = false,
+              std::size_t queued = std::numeric_limits<std::size_t>::max());
 
     // The rating of the move on the Board, once it is done.
     std::optional<Rating> result(Board board, MoveCode move);
+    // The guess of the Board's choice, once it is done.
+    std::optional<Guess> guess(Board board);
     // The same, for the caller that plays by it: the rating counts as used.
     std::optional<Rating> use(Board board, MoveCode move);
 
@@ -62,11 +67,14 @@ class RatingScheduler {
 
   private:
     enum class State : std::uint8_t { queued, running, done };
+    // A job's move: one of the four to rate, or the guess of all four.
+    static constexpr MoveCode guess_job = 4;
     struct Job {
         Board board;
         MoveCode move;
         State state;
         Rating rating;
+        Guess guess;
         std::atomic<bool>* abandon;  // of the worker running it
         SharedRating* shared;        // of the worker running it, while others may join
         std::uint64_t cpu_ns = 0;    // counted with count_cpu
@@ -75,14 +83,10 @@ class RatingScheduler {
 
     void work(unsigned worker);
     void help(Job& job, Searcher& searcher, std::unique_lock<std::mutex>& lock);
-    static int urgency(int rank, bool helping, bool spare);
-    unsigned crew_size() const;
     static bool wants_help(const Job& j);
     // The work for a free worker: a queued rating, or with `helping` one under way to help.
     Job* next_work(bool& helping);
     void send_helpers_away();
-    template <class Visit>
-    void for_each_ranked(Visit&& visit);
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
     void count_unused(const Job& j);

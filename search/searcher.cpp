@@ -65,6 +65,38 @@ void help_rating(Searcher& searcher, SharedRating& shared) {
     shared.help(rate);
 }
 
+bool guesses_pay() {
+    return search_settings().depth >= guess_depth + 2;
+}
+
+Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon) {
+    // The memo's entries depend on the floor alone, not on the depth: the subtrees it keeps are
+    // two levels below the cache at every depth (search/settings.h). So the guess shares it.
+    SearchState start = state_of(searcher);
+    start.settings.depth = guess_depth;
+    start.settings.cache_depth = cache_depth_for(guess_depth);
+    start.abandon = abandon;
+    Guess guess;
+    for (MoveCode move = 0; move < 4; ++move) {
+        searcher.cache.clear();
+        SearchState state = start;
+        guess[move] = rate_move(state, move, board);
+    }
+    return guess;
+}
+
+std::int32_t guessed_move(const Guess& guess, const std::array<bool, 4>& playable) {
+    float best = 0.0f;
+    std::int32_t code = -1;
+    for (MoveCode move = 0; move < 4; ++move) {
+        if (playable[move] && guess[move] > best) {
+            best = guess[move];
+            code = move;
+        }
+    }
+    return code;
+}
+
 std::int32_t best_move(const TurnRatings& ratings) {
     float best = 0.0f;
     std::int32_t code = -1;

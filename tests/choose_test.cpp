@@ -248,7 +248,8 @@ TEST(ChooseMoveCpuTally, OneLineOnStandardErrorAndTheSameTrace) {
         }
     }
     EXPECT_EQ(shape,
-              "cpu seconds: ratings used #, done and unused #, given up #; scouts #; helpers #, of "
+              "cpu seconds: ratings used #, done and unused #, given up #; guesses #; scouts #; "
+              "helpers #, of "
               "which idle #; ratings waiting for helpers #; the whole process #\n")
         << tallied.err;
 }

@@ -9,6 +9,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <chrono>
@@ -127,7 +128,7 @@ TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseR
     const auto next = [&](MoveCode move) { return peek(apply_move(board, move), 0); };
     RatingScheduler s(1);
     const MoveCode by_heuristic[] = {2, 3, 0, 1};
-    std::vector<Board> plan = plan_ahead(s, board, peek);
+    std::vector<Board> plan = plan_ahead(s, board, peek).boards;
     ASSERT_EQ(plan.size(), 5u);
     EXPECT_EQ(plan[0], board);
     for (int i = 0; i < 4; ++i) {
@@ -138,8 +139,69 @@ TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseR
     TurnRatings ratings;
     collect(s, std::span(&board, 1), &ratings);
     ASSERT_EQ(best_move(ratings), 0);
-    plan = plan_ahead(s, board, peek);
+    plan = plan_ahead(s, board, peek).boards;
     EXPECT_EQ(plan, (std::vector<Board>{board, next(0)}));
+}
+
+// Once a Board's choice is guessed, the plan follows the guessed move's line of play past the
+// next turn, before its ratings are done; the Boards beyond the queued ones keep their work.
+TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
+    const Board board = 0x10000110447b;
+    const TilePeek peek = [](Board moved, int) {
+        const Board empty = empty_nibbles(moved);
+        return moved | (empty & (0 - empty));
+    };
+    RatingScheduler s(1);
+    const auto guessed = [&](Board b) {
+        std::uint64_t seen = 0;
+        s.plan(std::span(&b, 1), true);
+        std::optional<Guess> g;
+        while (!(g = s.guess(b))) seen = s.wait_for_more(seen);
+        return guessed_move(*g, {true, true, true, true});
+    };
+    const std::int32_t first = guessed(board);
+    ASSERT_GE(first, 0);
+    const Board next = peek(apply_move(board, first), 0);
+    const std::int32_t second = guessed(next);
+    ASSERT_GE(second, 0);
+    const Board after = peek(apply_move(next, second), 1);
+    // The guess on the first Board is still known: planning for `next` kept it.
+    const Board both[] = {board, next};
+    s.plan(both, true);
+    while (!s.guess(board) || !s.guess(next)) std::this_thread::yield();
+    const Plan plan = plan_ahead(s, board, peek);
+    ASSERT_GE(plan.boards.size(), 3u);
+    EXPECT_EQ(plan.boards[0], board);
+    EXPECT_EQ(plan.boards[1], next);
+    EXPECT_NE(std::find(plan.boards.begin(), plan.boards.end(), after), plan.boards.end());
+    EXPECT_LE(plan.queued, guessed_plan_boards);
+}
+
+// A Board planned only to keep its work: its rating under way goes on to the end, and nothing
+// new is queued for it.
+std::atomic<int> ratings_begun{0};
+
+TEST_F(ChooseMoveScheduler, ABoardKeptButNotQueuedFinishesItsRatingAndStartsNoOther) {
+    const Board slow = 0x3434434334343403, quick = 0x10002;
+    Searcher searcher;
+    const Rating want = rate_move_timed(searcher, 0, slow);
+    ratings_begun = 0;
+    RatingScheduler s(1, {.rating_started = [](unsigned) { ++ratings_begun; }});
+    s.plan(std::span(&slow, 1));
+    while (ratings_begun == 0) std::this_thread::yield();  // the only worker is at move 0
+    const Board both[] = {quick, slow};
+    s.plan(both, false, 1);
+    std::uint64_t seen = 0;
+    for (MoveCode move = 0; move < 4; ++move) {
+        while (!s.result(quick, move)) seen = s.wait_for_more(seen);
+    }
+    // One worker: it finished the rating of `slow` before it took the first of `quick`.
+    const std::optional<Rating> r = s.result(slow, 0);
+    ASSERT_TRUE(r) << "the kept rating was given up";
+    EXPECT_EQ(r->value, want.value);
+    EXPECT_EQ(r->moves_tried, want.moves_tried);
+    EXPECT_EQ(ratings_begun, 5) << "a rating was started for the kept Board";
+    EXPECT_FALSE(s.result(slow, 1));
 }
 
 // What a thread searches with: whether it rounds to nearest (in SSE on x86-64, where the

@@ -194,4 +194,23 @@ TEST_F(SearchFigures, SearchMatchesTheLiteralSearchOnGameBoards) {
     }
 }
 
+// The guess's shallow search shares its searcher's memo, filled by the full ratings: the memo's
+// entries must serve it as they serve them, so its values equal a search of its depth alone.
+TEST_F(SearchFigures, AGuessRatesAsItsShallowSearchAloneAfterTheFullRatings) {
+    Searcher searcher;
+    for (const Board b : {Board{0x10000110447b}, Board{0x211b123500440009},
+                          Board{0x10140026025a027b}, Board{0x3434434334343403}}) {
+        for (MoveCode move = 0; move < 4; ++move) rate_move_timed(searcher, move, b);
+        const Guess guess = guess_ratings(searcher, b, nullptr);
+        for (MoveCode move = 0; move < 4; ++move) {
+            ScoreCache cache;
+            SearchState alone{cache};
+            alone.settings = search_settings_for(guess_depth, search_settings().min_probability);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(guess[move]),
+                      std::bit_cast<std::uint32_t>(rate_move(alone, move, b)))
+                << std::hex << b << " move " << move;
+        }
+    }
+}
+
 }  // namespace
