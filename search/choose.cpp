@@ -87,7 +87,7 @@ void rate_ahead(Board board, TilePeek peek) {
         return;
     }
     const Plan p = plan_ahead(scheduler(), board, peek);
-    scheduler().plan(p.boards, guesses_pay(), p.queued);
+    scheduler().plan(p.boards, p.guess, p.queued);
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
@@ -102,10 +102,9 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
     }
     if (turn.board != board) turn = Turn{board, nullptr};
     std::uint64_t seen = 0;
-    const bool guess = turn.peek != nullptr && guesses_pay();
     const auto replan = [&] {
         const Plan p = plan_ahead(*workers, board, turn.peek);
-        workers->plan(p.boards, guess, p.queued);
+        workers->plan(p.boards, p.guess, p.queued);
     };
     replan();
     for (MoveCode move = 0; move < 4; ++move) {

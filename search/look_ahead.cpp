@@ -125,9 +125,14 @@ Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
 
 }  // namespace
 
+bool guesses_pay(const RatingScheduler& scheduler) {
+    return scheduler.workers() >= 4 && search_settings().depth >= guess_depth + 2;
+}
+
 Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
     std::vector<Board> plan{board};
-    if (peek == nullptr) return Plan{plan, 1};
+    const bool guessing = guesses_pay(scheduler);
+    if (peek == nullptr) return Plan{plan, 1, false};
 
     // Best first: the Boards the game is likeliest to reach, by the odds of the choices that
     // lead there, the nearer first on a tie. A Board whose choice is neither known nor guessed
@@ -156,9 +161,9 @@ Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
             std::push_heap(open.begin(), open.end());
         }
     };
-    const std::optional<Odds> odds = guesses_pay() ? move_odds(scheduler, board) : std::nullopt;
+    const std::optional<Odds> odds = guessing ? move_odds(scheduler, board) : std::nullopt;
     expand(board, 1.0f, 0, odds ? *odds : first_odds(scheduler, board, peek));
-    const std::size_t queued = guesses_pay() ? guessed_plan_boards : plain_plan_boards;
+    const std::size_t queued = guessing ? guessed_plan_boards : plain_plan_boards;
     while (!open.empty() && plan.size() < kept_plan_boards) {
         std::pop_heap(open.begin(), open.end());
         const Reach r = open.back();
@@ -170,5 +175,5 @@ Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
             expand(r.board, r.odds, r.turns, *next);
         }
     }
-    return Plan{plan, std::min(queued, plan.size())};
+    return Plan{plan, std::min(queued, plan.size()), guessing};
 }

@@ -10,8 +10,14 @@
 // Foresees the Board that a moved Board becomes with the new tile of a later turn (0: this turn).
 using TilePeek = Board (*)(Board moved, int turns_later);
 
-// How many Boards the plan holds, with guesses (guesses_pay) and without, and how many turns
-// past the current one it reaches at most.
+// Whether the plan guesses the choices ahead (searcher.h): not under settings too shallow for a
+// guess to cost less than the ratings, nor on fewer than four workers, which seldom get past the
+// next Board before the current one is decided. Measured on 2 CPUs, the guesses took a tenth of
+// the CPU time and the game was slower by as much.
+bool guesses_pay(const RatingScheduler& scheduler);
+
+// How many Boards the plan holds, with guesses and without, and how many turns past the current
+// one it reaches at most.
 constexpr std::size_t guessed_plan_boards = 16;
 constexpr std::size_t plain_plan_boards = 9;
 constexpr int max_plan_turns = 16;
@@ -26,5 +32,6 @@ constexpr std::size_t kept_plan_boards = 64;
 struct Plan {
     std::vector<Board> boards;
     std::size_t queued;
+    bool guess;  // guesses wanted for the queued Boards
 };
 Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek);

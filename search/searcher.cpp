@@ -65,10 +65,6 @@ void help_rating(Searcher& searcher, SharedRating& shared) {
     shared.help(rate);
 }
 
-bool guesses_pay() {
-    return search_settings().depth >= guess_depth + 2;
-}
-
 Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon) {
     // The memo's entries depend on the floor alone, not on the depth: the subtrees it keeps are
     // two levels below the cache at every depth (search/settings.h). So the guess shares it.

@@ -47,11 +47,9 @@ void help_rating(Searcher& searcher, SharedRating& shared);
 
 // A guess of the move the chooser will play on a Board, long before its ratings are done: the
 // four moves rated by a search only guess_depth levels deep, which costs about a seventh of the
-// ratings and names the chooser's move nine times in ten (measured over the standard game). No
-// guess under settings too shallow for it to be cheaper than the ratings.
+// ratings and names the chooser's move nine times in ten (measured over the standard game).
 constexpr std::int32_t guess_depth = 4;
 using Guess = std::array<float, 4>;
-bool guesses_pay();
 // Gives up by throwing RatingAbandoned once `abandon` is set.
 Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon);
 // The move with the highest guessed value among those `playable` allows, the lower code on a tie;
