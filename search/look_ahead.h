@@ -23,12 +23,12 @@ constexpr std::size_t plain_plan_boards = 9;
 constexpr int max_plan_turns = 16;
 constexpr std::size_t kept_plan_boards = 64;
 
-// The Boards whose ratings are wanted, the most urgent first: the Board itself; the likeliest
-// line of play from it, turn after turn while the choice on its last Board is known or guessed;
-// the other Boards its moves lead to, but for the moves whose ratings done already rule them
-// out, each with the Board of its own likely choice. Without a peek, the Board alone.
-// The Boards from `queued` on are reachable still but less likely: the work under way or done
-// for them is kept, none is started.
+// The Boards whose ratings are wanted, the most urgent first: the Board itself, then the Boards
+// the game may reach from it, the likeliest first by the odds of the choices on the way: certain
+// once a Board's four ratings are done, from its guess before, and from the heuristic value of
+// where its moves lead for the Board itself before its guess. A move that the ratings done rule
+// out leads nowhere. Without a peek, the Board alone. The Boards from `queued` on are reachable
+// still but less likely: the work under way or done for them is kept, none is started.
 struct Plan {
     std::vector<Board> boards;
     std::size_t queued;

@@ -35,8 +35,9 @@ std::uint64_t RatingScheduler::cpu_now() const {
 
 // Called with the mutex held, for a job leaving the plan.
 void RatingScheduler::count_unused(const Job& j) {
-    if (j.state == State::done && !j.used && j.move != guess_job)
+    if (j.state == State::done && !j.used && j.move != guess_job) {
         CpuTally::add(tally_.unused, j.cpu_ns);
+    }
 }
 
 void RatingScheduler::write_cpu_tally() const {
@@ -58,6 +59,14 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
+bool RatingScheduler::rated_all(Board board) {
+    for (MoveCode move = 0; move < 4; ++move) {
+        const Job* j = find(board, move);
+        if (j == nullptr || j->state != State::done) return false;
+    }
+    return true;
+}
+
 void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_t queued) {
     bool wake = false;
     {
@@ -71,7 +80,6 @@ void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_
                             [&](const Job& j) { return j.board == b; })) {
                 continue;
             }
-            // The guess first: it is short, and the Boards after this one wait for it.
             const auto add = [&](MoveCode move) {
                 const Job* j = find(b, move);
                 if (j != nullptr && (i < queued || j->state != State::queued)) {
@@ -80,7 +88,9 @@ void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_
                     planned.push_back(Job{b, move, State::queued, {}, {}, nullptr, nullptr});
                 }
             };
-            if (guess) add(guess_job);
+            // The guess first: it is short, and the Boards after this one wait for it. A Board
+            // whose four ratings are done needs none.
+            if (guess && (find(b, guess_job) != nullptr || !rated_all(b))) add(guess_job);
             for (MoveCode move = 0; move < 4; ++move) add(move);
         }
         // Work for Boards the game will not reach holds up the work for those it will.

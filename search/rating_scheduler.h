@@ -89,6 +89,7 @@ class RatingScheduler {
     void send_helpers_away();
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
+    bool rated_all(Board board);
     void count_unused(const Job& j);
     std::uint64_t cpu_now() const;
     void write_cpu_tally() const;

@@ -165,7 +165,8 @@ TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
     const std::int32_t second = guessed(next);
     ASSERT_GE(second, 0);
     const Board after = peek(apply_move(next, second), 1);
-    // The guess on the first Board is still known: planning for `next` kept it.
+    // Both with their guesses: the first Board's is worked out again, as planning `next` alone
+    // dropped it.
     const Board both[] = {board, next};
     s.plan(both, true);
     while (!s.guess(board) || !s.guess(next)) std::this_thread::yield();
