@@ -33,7 +33,7 @@ struct SchedulerHooks {
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
 // the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
 // its Searcher. A worker may also join a rating under way, as its scout or as a helper
-// (search/shared_rating.h), when nothing more urgent is queued (see next_work).
+// (search/shared_rating.h), when nothing is queued (see next_work).
 class RatingScheduler {
   public:
     // Starts the workers, or as many of them as the system lets start. With `count_cpu`, counts
