@@ -40,18 +40,18 @@ float guess_confidence(float best, float second) {
         float gap;
         float right;
     };
-    static constexpr Step steps[] = {{0.0021f, 0.70f},  {0.0048f, 0.77f},  {0.008f, 0.86f},
-                                     {0.0117f, 0.885f}, {0.0168f, 0.90f},  {0.023f, 0.92f},
-                                     {0.0316f, 0.94f},  {0.0448f, 0.955f}, {0.0719f, 0.963f}};
+    static constexpr Step steps[] = {{0.0026f, 0.53f}, {0.0057f, 0.58f}, {0.0095f, 0.71f},
+                                     {0.0141f, 0.75f}, {0.0200f, 0.80f}, {0.0277f, 0.85f},
+                                     {0.0375f, 0.88f}, {0.0539f, 0.90f}, {0.0845f, 0.92f}};
     const float gap = best > 0.0f ? (best - second) / best : 1.0f;
     for (const Step& s : steps) {
         if (gap < s.gap) return s.right;
     }
-    return 0.975f;
+    return 0.977f;
 }
 
-// When the guess misses, the chooser's move is its second best six times in seven.
-constexpr float second_when_missed = 0.85f;
+// When the guess misses, the chooser's move is its second best five times in six.
+constexpr float second_when_missed = 0.83f;
 
 using Odds = std::array<float, 4>;
 

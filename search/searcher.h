@@ -46,9 +46,11 @@ void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board
 void help_rating(Searcher& searcher, SharedRating& shared);
 
 // A guess of the move the chooser will play on a Board, long before its ratings are done: the
-// four moves rated by a search only guess_depth levels deep, which costs about a seventh of the
-// ratings and names the chooser's move nine times in ten (measured over the standard game).
-constexpr std::int32_t guess_depth = 4;
+// four moves rated by a search only guess_depth levels deep, which costs about a thirtieth of the
+// ratings and names the chooser's move four times in five (measured over the standard game). A
+// guess 4 levels deep, right nine times in ten at a seventh of the ratings' cost, made the game
+// slower on 4, 7 and 15 CPUs.
+constexpr std::int32_t guess_depth = 3;
 using Guess = std::array<float, 4>;
 // Gives up by throwing RatingAbandoned once `abandon` is set.
 Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon);
