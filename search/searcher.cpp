@@ -85,6 +85,7 @@ std::int32_t guessed_move(const Guess& guess, const std::array<bool, 4>& playabl
     float best = 0.0f;
     std::int32_t code = -1;
     for (MoveCode move = 0; move < 4; ++move) {
+        // Strict: a tie keeps the lower code, and a value that is not a number never wins.
         if (playable[move] && guess[move] > best) {
             best = guess[move];
             code = move;
@@ -94,14 +95,7 @@ std::int32_t guessed_move(const Guess& guess, const std::array<bool, 4>& playabl
 }
 
 std::int32_t best_move(const TurnRatings& ratings) {
-    float best = 0.0f;
-    std::int32_t code = -1;
-    for (MoveCode move = 0; move < 4; ++move) {
-        // Strict: a tie keeps the lower code, and a rating that is not a number never wins.
-        if (ratings[move].value > best) {
-            best = ratings[move].value;
-            code = move;
-        }
-    }
-    return code;
+    Guess values;
+    for (MoveCode move = 0; move < 4; ++move) values[move] = ratings[move].value;
+    return guessed_move(values, {true, true, true, true});
 }
