@@ -136,11 +136,14 @@ RatingScheduler::Job* RatingScheduler::next_work(bool& helping) {
     return crew;
 }
 
+std::size_t RatingScheduler::queued_count() const {
+    return static_cast<std::size_t>(std::count_if(jobs_.begin(), jobs_.end(), is_queued));
+}
+
 // Called with the mutex held, after a change of the plan or of the idle workers: the scouts and
 // helpers leave their ratings when more ratings are queued than idle workers can take.
 void RatingScheduler::send_helpers_away() {
-    const auto queued = std::count_if(jobs_.begin(), jobs_.end(), is_queued);
-    if (queued <= static_cast<std::ptrdiff_t>(idle_)) return;
+    if (queued_count() <= idle_) return;
     for (const Job& j : jobs_) {
         if (j.state == State::running && j.shared != nullptr) j.shared->nudge();
     }
@@ -231,8 +234,12 @@ void RatingScheduler::work(unsigned worker) {
         next->state = State::running;
         next->abandon = &abandon;
         abandon.store(false);
-        // Nobody joins a guess: it is short.
-        if (next->move != guess_job) next->shared = &shared;
+        // A rating open to a crew walks the tree above its subtrees in the slower way that lets
+        // helpers in (measured on the whole game: 4% slower on 2 CPUs, where no crew ever came),
+        // so it is opened only when some workers would wait otherwise. Nobody joins a guess: it
+        // is short.
+        const bool open_to_crew = next->move != guess_job && queued_count() < idle_;
+        if (open_to_crew) next->shared = &shared;
         const Board board = next->board;
         const MoveCode move = next->move;
         send_helpers_away();
@@ -248,7 +255,8 @@ void RatingScheduler::work(unsigned worker) {
             if (move == guess_job) {
                 guess = guess_ratings(searcher, board, &abandon);
             } else {
-                r = rate_move_timed(searcher, move, board, &abandon, &shared);
+                r = rate_move_timed(searcher, move, board, &abandon,
+                                    open_to_crew ? &shared : nullptr);
             }
         } catch (const RatingAbandoned&) {
             rated = false;
@@ -281,9 +289,11 @@ void RatingScheduler::work(unsigned worker) {
         }
         // The result is out first: those at work on the rating leave, and the ring is made
         // ready for the next one, out of the lock.
-        lock.unlock();
-        shared.close();
-        shared.open();
-        lock.lock();
+        if (open_to_crew) {
+            lock.unlock();
+            shared.close();
+            shared.open();
+            lock.lock();
+        }
     }
 }

@@ -33,7 +33,8 @@ struct SchedulerHooks {
 // A rating depends on its Board and move alone, so any thread may compute it at any time and
 // the result is the same; only its milliseconds, the search's own time, differ. Each worker owns
 // its Searcher. A worker may also join a rating under way, as its scout or as a helper
-// (search/shared_rating.h), when nothing is queued (see next_work).
+// (search/shared_rating.h), when nothing is queued (see next_work), if the rating was opened to a
+// crew: one started while fewer jobs were queued than workers idle.
 class RatingScheduler {
   public:
     // Starts the workers, or as many of them as the system lets start. With `count_cpu`, counts
@@ -87,6 +88,7 @@ class RatingScheduler {
     // The work for a free worker: a queued rating, or with `helping` one under way to help.
     Job* next_work(bool& helping);
     void send_helpers_away();
+    std::size_t queued_count() const;
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
     bool rated_all(Board board);
