@@ -126,7 +126,7 @@ Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
 }  // namespace
 
 bool guesses_pay(const RatingScheduler& scheduler) {
-    return scheduler.workers() >= 4 && search_settings().depth >= guess_depth + 2;
+    return scheduler.workers() >= 2 && search_settings().depth >= guess_depth + 2;
 }
 
 Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {

@@ -151,7 +151,7 @@ TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
         const Board empty = empty_nibbles(moved);
         return moved | (empty & (0 - empty));
     };
-    RatingScheduler s(4);  // guesses pay from four workers
+    RatingScheduler s(4);
     const auto guessed = [&](Board b) {
         std::uint64_t seen = 0;
         s.plan(std::span(&b, 1), true);
