@@ -1,6 +1,7 @@
 #include "search/rating_scheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "runtime/fpu.h"
@@ -91,7 +92,14 @@ void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_
             // The guess first: it is short, and the Boards after this one wait for it. A Board
             // whose four ratings are done needs none.
             if (guess && (find(b, guess_job) != nullptr || !rated_all(b))) add(guess_job);
-            for (MoveCode move = 0; move < 4; ++move) add(move);
+            // Then the ratings in the order of the guess, once it is done: the likeliest moves'
+            // ratings, done first, rule out the lines of the others soonest.
+            std::array<MoveCode, 4> order{0, 1, 2, 3};
+            if (const Job* g = find(b, guess_job); g != nullptr && g->state == State::done) {
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](MoveCode x, MoveCode y) { return g->guess[x] > g->guess[y]; });
+            }
+            for (const MoveCode move : order) add(move);
         }
         // Work for Boards the game will not reach holds up the work for those it will.
         for (const Job& j : jobs_) {
