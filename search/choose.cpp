@@ -87,7 +87,7 @@ void rate_ahead(Board board, TilePeek peek) {
         return;
     }
     const Plan p = plan_ahead(scheduler(), board, peek);
-    scheduler().plan(p.boards, p.guess, p.queued);
+    scheduler().plan(p.boards, p.guess, p.queued, p.next);
 }
 
 void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport report) {
@@ -104,7 +104,7 @@ void rate_all(Board board, bool at_once, TurnRatings& ratings, RatingReport repo
     std::uint64_t seen = 0;
     const auto replan = [&] {
         const Plan p = plan_ahead(*workers, board, turn.peek);
-        workers->plan(p.boards, p.guess, p.queued);
+        workers->plan(p.boards, p.guess, p.queued, p.next);
     };
     replan();
     for (MoveCode move = 0; move < 4; ++move) {

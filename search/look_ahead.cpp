@@ -32,32 +32,58 @@ bool still_playable(const Rated& rated, MoveCode move) {
     return true;
 }
 
-// How often the guess names the chooser's move, by how far its best value is ahead of the
-// second, as a share of the best: measured over the standard game, a tenth of its turns in each
-// step.
-float guess_confidence(float best, float second) {
+// How often a guess or a foresight names the chooser's move, by how far its best value is
+// ahead of the second as a share of the best, and how often the second is the move when it
+// misses: measured over the standard game, a tenth of its turns in each step.
+struct Confidence {
     struct Step {
         float gap;
         float right;
     };
-    static constexpr Step steps[] = {{0.0026f, 0.53f}, {0.0057f, 0.58f}, {0.0095f, 0.71f},
-                                     {0.0141f, 0.75f}, {0.0200f, 0.80f}, {0.0277f, 0.85f},
-                                     {0.0375f, 0.88f}, {0.0539f, 0.90f}, {0.0845f, 0.92f}};
-    const float gap = best > 0.0f ? (best - second) / best : 1.0f;
-    for (const Step& s : steps) {
-        if (gap < s.gap) return s.right;
-    }
-    return 0.977f;
-}
+    std::array<Step, 9> steps;
+    float beyond;  // past the last step
+    float second_when_missed;
 
-// When the guess misses, the chooser's move is its second best five times in six.
-constexpr float second_when_missed = 0.83f;
+    float of(float best, float second) const {
+        const float gap = best > 0.0f ? (best - second) / best : 1.0f;
+        for (const Step& s : steps) {
+            if (gap < s.gap) return s.right;
+        }
+        return beyond;
+    }
+};
+
+// The guess: right 78.9% of the time.
+constexpr Confidence guess_confidence{{{{0.0026f, 0.53f},
+                                        {0.0057f, 0.58f},
+                                        {0.0095f, 0.71f},
+                                        {0.0141f, 0.75f},
+                                        {0.0200f, 0.80f},
+                                        {0.0277f, 0.85f},
+                                        {0.0375f, 0.88f},
+                                        {0.0539f, 0.90f},
+                                        {0.0845f, 0.92f}}},
+                                      0.977f,
+                                      0.83f};
+
+// The foresight of the chooser's rating on the turn before: right 81.9% of the time.
+constexpr Confidence foresight_confidence{{{{0.0025f, 0.51f},
+                                            {0.0054f, 0.58f},
+                                            {0.0088f, 0.70f},
+                                            {0.0130f, 0.78f},
+                                            {0.0176f, 0.85f},
+                                            {0.0240f, 0.89f},
+                                            {0.0325f, 0.93f},
+                                            {0.0452f, 0.97f},
+                                            {0.0689f, 0.98f}}},
+                                          0.995f,
+                                          0.87f};
 
 using Odds = std::array<float, 4>;
 
 // Shares the odds out over the moves in the order given: `first` to the first, the rest mostly
 // to the second.
-Odds share_out(const std::array<MoveCode, 4>& order, int n, float first) {
+Odds share_out(const std::array<MoveCode, 4>& order, int n, float first, float second) {
     Odds odds{};
     if (n == 0) return odds;
     odds[order[0]] = first;
@@ -66,13 +92,27 @@ Odds share_out(const std::array<MoveCode, 4>& order, int n, float first) {
         return odds;
     }
     const float rest = 1.0f - first;
-    odds[order[1]] = n == 2 ? rest : rest * second_when_missed;
-    for (int i = 2; i < n; ++i) odds[order[i]] = rest * (1.0f - second_when_missed) / (n - 2);
+    odds[order[1]] = n == 2 ? rest : rest * second;
+    for (int i = 2; i < n; ++i) odds[order[i]] = rest * (1.0f - second) / (n - 2);
     return odds;
 }
 
-// The chance that the chooser plays each move on the Board, as far as its ratings done and its
-// guess tell: certain once the four ratings are done. None while neither tells anything.
+// The odds of the moves still playable, ranked by the values of a guess or a foresight.
+Odds ranked_odds(const Rated& rated, const Guess& values, const Confidence& confidence) {
+    std::array<MoveCode, 4> order;
+    int n = 0;
+    for (MoveCode move = 0; move < 4; ++move) {
+        if (still_playable(rated, move) && values[move] > 0.0f) order[n++] = move;
+    }
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [&](MoveCode a, MoveCode b) { return values[a] > values[b]; });
+    const float first = n > 1 ? confidence.of(values[order[0]], values[order[1]]) : 1.0f;
+    return share_out(order, n, first, confidence.second_when_missed);
+}
+
+// The chance that the chooser plays each move on the Board, as far as its ratings done, the
+// foresight of a rating on the turn before, or its guess tell: certain once the four ratings
+// are done. None while none tells anything.
 std::optional<Odds> move_odds(RatingScheduler& scheduler, Board board) {
     const Rated rated = rated_so_far(scheduler, board);
     if (std::all_of(rated.begin(), rated.end(), [](const auto& r) { return r.has_value(); })) {
@@ -82,21 +122,17 @@ std::optional<Odds> move_odds(RatingScheduler& scheduler, Board board) {
         if (const std::int32_t best = best_move(ratings); best >= 0) odds[best] = 1.0f;
         return odds;
     }
-    const std::optional<Guess> guess = scheduler.guess(board);
-    if (!guess) return std::nullopt;
-    std::array<MoveCode, 4> order;
-    int n = 0;
-    for (MoveCode move = 0; move < 4; ++move) {
-        if (still_playable(rated, move) && (*guess)[move] > 0.0f) order[n++] = move;
+    if (const std::optional<Guess> foreseen = scheduler.foreseen(board)) {
+        return ranked_odds(rated, *foreseen, foresight_confidence);
     }
-    std::stable_sort(order.begin(), order.begin() + n,
-                     [&](MoveCode a, MoveCode b) { return (*guess)[a] > (*guess)[b]; });
-    const float first = n > 1 ? guess_confidence((*guess)[order[0]], (*guess)[order[1]]) : 1.0f;
-    return share_out(order, n, first);
+    if (const std::optional<Guess> guess = scheduler.guess(board)) {
+        return ranked_odds(rated, *guess, guess_confidence);
+    }
+    return std::nullopt;
 }
 
-// The odds on the current Board before its guess is done: a move already rated ranks by its
-// rating, the others after them by the heuristic value of where they lead.
+// The odds on the current Board before its foresight or guess is known: a move already rated ranks
+// by its rating, the others after them by the heuristic value of where they lead.
 Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
     const Rated rated = rated_so_far(scheduler, board);
     struct Next {
@@ -120,7 +156,7 @@ Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
     });
     std::array<MoveCode, 4> order;
     for (int i = 0; i < n; ++i) order[i] = next[i].move;
-    return share_out(order, n, 0.5f);
+    return share_out(order, n, 0.5f, guess_confidence.second_when_missed);
 }
 
 }  // namespace
@@ -132,7 +168,18 @@ bool guesses_pay(const RatingScheduler& scheduler) {
 Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
     std::vector<Board> plan{board};
     const bool guessing = guesses_pay(scheduler);
-    if (peek == nullptr) return Plan{plan, 1, false};
+    if (peek == nullptr) return Plan{plan, 1, false, {}};
+    // The Boards a planned Board's moves lead to on the turn after it: its ratings foresee them.
+    std::vector<std::array<Board, 4>> next;
+    const auto add_next = [&](Board from, int turns) {
+        std::array<Board, 4> to{};
+        for (MoveCode move = 0; move < 4; ++move) {
+            const Board moved = apply_move(from, move);
+            if (moved != from) to[move] = peek(moved, turns);
+        }
+        next.push_back(to);
+    };
+    add_next(board, 0);
 
     // Best first: the Boards the game is likeliest to reach, by the odds of the choices that
     // lead there, the nearer first on a tie. A Board whose choice is neither known nor guessed
@@ -170,10 +217,11 @@ Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {
         open.pop_back();
         if (std::find(plan.begin(), plan.end(), r.board) != plan.end()) continue;
         plan.push_back(r.board);
+        add_next(r.board, r.turns);
         if (r.turns >= max_plan_turns) continue;
         if (const std::optional<Odds> next = move_odds(scheduler, r.board)) {
             expand(r.board, r.odds, r.turns, *next);
         }
     }
-    return Plan{plan, std::min(queued, plan.size()), guessing};
+    return Plan{plan, std::min(queued, plan.size()), guessing, next};
 }

@@ -60,6 +60,21 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
+// The Board's foresight, kept from a rating gone or of a rating done; one that names no move
+// (its rating never expanded the Board) tells nothing.
+const Guess* RatingScheduler::find_foreseen(Board board) const {
+    for (const Foreseen& f : foreseen_) {
+        if (f.board == board) return &f.values;
+    }
+    for (const Job& j : jobs_) {
+        if (j.next == board && j.state == State::done &&
+            guessed_move(j.foreseen, {true, true, true, true}) >= 0) {
+            return &j.foreseen;
+        }
+    }
+    return nullptr;
+}
+
 bool RatingScheduler::rated_all(Board board) {
     for (MoveCode move = 0; move < 4; ++move) {
         const Job* j = find(board, move);
@@ -68,7 +83,8 @@ bool RatingScheduler::rated_all(Board board) {
     return true;
 }
 
-void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_t queued) {
+void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_t queued,
+                           std::span<const std::array<Board, 4>> next) {
     bool wake = false;
     {
         const std::lock_guard lock(mutex_);
@@ -87,17 +103,28 @@ void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_
                     planned.push_back(*j);
                 } else if (j == nullptr && i < queued) {
                     planned.push_back(Job{b, move, State::queued, {}, {}, nullptr, nullptr});
+                    if (move != guess_job && i < next.size()) planned.back().next = next[i][move];
                 }
             };
             // The guess first: it is short, and the Boards after this one wait for it. A Board
-            // whose four ratings are done needs none.
-            if (guess && (find(b, guess_job) != nullptr || !rated_all(b))) add(guess_job);
-            // Then the ratings in the order of the guess, once it is done: the likeliest moves'
-            // ratings, done first, rule out the lines of the others soonest.
+            // whose four ratings are done needs none, nor one that a rating foresaw.
+            const Guess* foreseen = find_foreseen(b);
+            if (guess &&
+                (find(b, guess_job) != nullptr || (!rated_all(b) && foreseen == nullptr))) {
+                add(guess_job);
+            }
+            // Then the ratings in the order of the foresight or the guess, once one is done: the
+            // likeliest moves' ratings, done first, rule out the lines of the others soonest.
+            const Guess* ranking = foreseen;
+            if (const Job* g = find(b, guess_job);
+                ranking == nullptr && g != nullptr && g->state == State::done) {
+                ranking = &g->guess;
+            }
             std::array<MoveCode, 4> order{0, 1, 2, 3};
-            if (const Job* g = find(b, guess_job); g != nullptr && g->state == State::done) {
-                std::stable_sort(order.begin(), order.end(),
-                                 [&](MoveCode x, MoveCode y) { return g->guess[x] > g->guess[y]; });
+            if (ranking != nullptr) {
+                std::stable_sort(order.begin(), order.end(), [&](MoveCode x, MoveCode y) {
+                    return (*ranking)[x] > (*ranking)[y];
+                });
             }
             for (const MoveCode move : order) add(move);
         }
@@ -108,6 +135,11 @@ void RatingScheduler::plan(std::span<const Board> boards, bool guess, std::size_
             if (!kept && j.state == State::running) j.abandon->store(true);
             if (!kept && count_cpu_) count_unused(j);
         }
+        std::vector<Foreseen> foreseen;
+        for (const Board b : boards) {
+            if (const Guess* f = find_foreseen(b)) foreseen.push_back(Foreseen{b, *f});
+        }
+        foreseen_ = std::move(foreseen);
         jobs_ = std::move(planned);
         send_helpers_away();
         bool helping;
@@ -198,6 +230,13 @@ std::optional<Guess> RatingScheduler::guess(Board board) {
     return j->guess;
 }
 
+std::optional<Guess> RatingScheduler::foreseen(Board board) {
+    const std::lock_guard lock(mutex_);
+    const Guess* f = find_foreseen(board);
+    if (f == nullptr) return std::nullopt;
+    return *f;
+}
+
 std::optional<Rating> RatingScheduler::use(Board board, MoveCode move) {
     const std::lock_guard lock(mutex_);
     Job* j = find(board, move);
@@ -250,6 +289,7 @@ void RatingScheduler::work(unsigned worker) {
         if (open_to_crew) next->shared = &shared;
         const Board board = next->board;
         const MoveCode move = next->move;
+        Foresight foresight{next->next};
         send_helpers_away();
         const bool wake = idle_ > 0;  // for queued work or for this rating
         lock.unlock();
@@ -264,7 +304,8 @@ void RatingScheduler::work(unsigned worker) {
                 guess = guess_ratings(searcher, board, &abandon);
             } else {
                 r = rate_move_timed(searcher, move, board, &abandon,
-                                    open_to_crew ? &shared : nullptr);
+                                    open_to_crew ? &shared : nullptr,
+                                    foresight.next != 0 ? &foresight : nullptr);
             }
         } catch (const RatingAbandoned&) {
             rated = false;
@@ -283,13 +324,15 @@ void RatingScheduler::work(unsigned worker) {
             j->state = State::done;
             j->rating = r;
             j->guess = guess;
+            j->foreseen = foresight.values;
             j->cpu_ns = cpu;
             ++done_count_;
-            // Only the chooser waits, for the current turn's ratings and for Boards whose four
-            // ratings are done, which make a line of play ahead known: other results would
-            // wake it for nothing.
+            // Only the chooser waits, for the current turn's ratings, for a foresight and for
+            // Boards whose four ratings are done, which make a line of play ahead known: other
+            // results would wake it for nothing.
             const bool wanted =
                 move == guess_job || board == jobs_.front().board ||
+                guessed_move(foresight.values, {true, true, true, true}) >= 0 ||
                 std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
                     return k.board == board && k.move != guess_job && k.state == State::done;
                 }) == 4;

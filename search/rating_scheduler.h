@@ -49,16 +49,21 @@ class RatingScheduler {
     unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
 
     // The Boards whose four ratings are wanted, the most urgent first, and with `guess` a guess
-    // of each one's choice before its ratings (searcher.h). Ratings of Boards not named are
-    // dropped, and a worker running one gives it up; those done or under way for the Boards
-    // named are kept. The Boards from `queued` on are only kept: nothing new is queued for them.
+    // of each one's choice before its ratings (searcher.h), unless a rating's foresight tells it
+    // already. Ratings of Boards not named are dropped, and a worker running one gives it up;
+    // those done or under way for the Boards named are kept. The Boards from `queued` on are
+    // only kept: nothing new is queued for them. `next`, if given, holds for each Board the
+    // Boards its four moves lead to on the next turn (0 where unknown): their ratings' foresight.
     void plan(std::span<const Board> boards, bool guess = false,
-              std::size_t queued = std::numeric_limits<std::size_t>::max());
+              std::size_t queued = std::numeric_limits<std::size_t>::max(),
+              std::span<const std::array<Board, 4>> next = {});
 
     // The rating of the move on the Board, once it is done.
     std::optional<Rating> result(Board board, MoveCode move);
     // The guess of the Board's choice, once it is done.
     std::optional<Guess> guess(Board board);
+    // The values of the Board's moves as a rating done on the turn before saw them (Foresight).
+    std::optional<Guess> foreseen(Board board);
     // The same, for the caller that plays by it: the rating counts as used.
     std::optional<Rating> use(Board board, MoveCode move);
 
@@ -80,6 +85,8 @@ class RatingScheduler {
         SharedRating* shared;        // of the worker running it, while others may join
         std::uint64_t cpu_ns = 0;    // counted with count_cpu
         bool used = false;
+        Board next = 0;    // the Board the move leads to next turn, if known
+        Guess foreseen{};  // its moves' values, once the rating is done
     };
 
     void work(unsigned worker);
@@ -91,6 +98,7 @@ class RatingScheduler {
     std::size_t queued_count() const;
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
+    const Guess* find_foreseen(Board board) const;
     bool rated_all(Board board);
     void count_unused(const Job& j);
     std::uint64_t cpu_now() const;
@@ -100,6 +108,13 @@ class RatingScheduler {
     std::condition_variable queued_;
     std::condition_variable finished_;
     std::vector<Job> jobs_;  // in the order they are to be taken
+    // The foresights of the Boards planned, kept when the ratings that saw them leave the plan:
+    // the game moves on to the Board that the rating of its move foresaw.
+    struct Foreseen {
+        Board board;
+        Guess values;
+    };
+    std::vector<Foreseen> foreseen_;
     std::uint64_t done_count_ = 0;
     unsigned idle_ = 0;  // workers waiting for work
     bool stopping_ = false;

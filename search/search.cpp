@@ -46,8 +46,19 @@ const LeafTables& leaves_of(const SearchState& s) {
     return *static_cast<const LeafTables*>(s.leaves);
 }
 
-template <Pass P, class D>
+// With `Foresee`, a player node writes its moves' values into the state's foresight.
+template <Pass P, class D, bool Foresee = false>
 float expand_player(SearchState& s, Board board, Board columns, float probability);
+
+// A child of a chance node. Only the top chance node's children are compared with the Board to
+// foresee, in a walk of their own: the rest of the search does not pay for it.
+template <Pass P, class D, bool Foresee>
+inline float expand_child(SearchState& s, Board board, Board columns, float probability) {
+    if constexpr (Foresee) {
+        if (board == s.foresee) return expand_player<P, D, true>(s, board, columns, probability);
+    }
+    return expand_player<P, D>(s, board, columns, probability);
+}
 
 // A spawn node whose children are all leaves: no calls, nothing counted, nothing cached.
 float leaf_spawn_sum(const LeafTables& tables, Board board, Board columns, std::uint64_t empty) {
@@ -78,7 +89,7 @@ inline float leaf_spawn(SearchState& s, Board board, Board columns) {
 
 // A spawn node with at least one expanded child: kept out of line, so that the far more
 // frequent leaf spawn nodes are worked out in their parent's frame.
-template <Pass P, class D>
+template <Pass P, class D, bool Foresee = false>
 [[gnu::noinline]] float expand_spawn(SearchState& s, Board board, Board columns,
                                      std::uint64_t empty, int count, float p1, float p2) {
     const bool leaf2 = p2 < s.prob_floor;
@@ -97,14 +108,14 @@ template <Pass P, class D>
     for (std::uint64_t e = empty; e != 0; e &= e - 1) {
         const Board tile = e & -e;  // rank 1 in the cell; shifted by one, rank 2
         const Board column_tile = transposed_cell_bit(tile);
-        const float v = expand_player<P, D>(s, board | tile, columns | column_tile, p1);
+        const float v = expand_child<P, D, Foresee>(s, board | tile, columns | column_tile, p1);
         sum = add_child_rounded(sum, v, rank1_weight);
         if (leaf2) {
             if constexpr (P == Pass::scout) continue;
             sum = add_term_rounded(sum, base.term(__builtin_ctzll(e) >> 2, 2));
         } else {
             const float v2 =
-                expand_player<P, D>(s, board | tile << 1, columns | column_tile << 1, p2);
+                expand_child<P, D, Foresee>(s, board | tile << 1, columns | column_tile << 1, p2);
             sum = add_child_rounded(sum, v2, rank2_weight);
         }
     }
@@ -122,7 +133,7 @@ inline Shares child_shares(SearchState& s, float probability, int count) {
     return p;
 }
 
-template <Pass P, class D>
+template <Pass P, class D, bool Foresee = false>
 inline float spawn_children(SearchState& s, Board board, Board columns, float probability) {
     // The children sit at the current depth: past the bound they are all leaves.
     if (s.depth >= D::depth(s)) return leaf_spawn<P>(s, board, columns);
@@ -131,7 +142,7 @@ inline float spawn_children(SearchState& s, Board board, Board columns, float pr
     const Shares p = child_shares(s, probability, count);
     // p2 <= p1, so a leaf rank-1 child means a leaf rank-2 child too.
     if (p.p1 < s.prob_floor) return leaf_spawn<P>(s, board, columns);
-    return expand_spawn<P, D>(s, board, columns, empty, count, p.p1, p.p2);
+    return expand_spawn<P, D, Foresee>(s, board, columns, empty, count, p.p1, p.p2);
 }
 
 // The first depth below the cache, in the rater's and the scout's walks.
@@ -151,7 +162,7 @@ float below_cache_shared(SearchState& s, Board board, Board columns, float proba
     }
 }
 
-template <Pass P, class D>
+template <Pass P, class D, bool Foresee>
 float expand_player(SearchState& s, Board board, Board columns, float probability) {
     if constexpr (P != Pass::whole) {
         if (s.depth == D::cache(s)) {
@@ -210,6 +221,7 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
         if (moved[code] != board) {
             const float v = spawn_children<P, D>(s, moved[code], moved_columns[code], probability);
             if (v > best) best = v;
+            if constexpr (Foresee) s.foreseen[code] = v;
         }
     }
     --s.depth;
@@ -221,12 +233,20 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
     return best;
 }
 
+// The top chance node of a rating, its children compared with the Board to foresee if any.
+template <Pass P, class D>
+float top_spawn(SearchState& s, Board board, Board columns, float probability) {
+    if (s.foreseen != nullptr) return spawn_children<P, D, true>(s, board, columns, probability);
+    return spawn_children<P, D>(s, board, columns, probability);
+}
+
 template <class D>
 float spawn_walk(SearchState& s, Board board, float probability) {
     const Board columns = transpose(board);
-    if (s.shared == nullptr) return spawn_children<Pass::whole, D>(s, board, columns, probability);
+    if (s.shared == nullptr) return top_spawn<Pass::whole, D>(s, board, columns, probability);
+    // The scout works out no value to foresee.
     if (s.scout) return spawn_children<Pass::scout, D>(s, board, columns, probability);
-    return spawn_children<Pass::rater, D>(s, board, columns, probability);
+    return top_spawn<Pass::rater, D>(s, board, columns, probability);
 }
 
 bool default_depths(const SearchState& s) {

@@ -31,6 +31,13 @@ struct SearchState {
     // them for the helpers without working out any value.
     SharedRating* shared = nullptr;
     bool scout = false;
+    // Optional: the four values of `foresee`'s moves, written if the search expands that Board
+    // as a child of its top chance node (a move that changes nothing is not written). The Board
+    // of the next turn, as the rated move leads to it, is one of those, and its tiles' sum
+    // appears at no other depth of the tree: its values are searched nearly as deep as the
+    // rating's own.
+    Board foresee = 0;
+    float* foreseen = nullptr;
 };
 
 // Thrown out of a search whose result is no longer wanted.

@@ -23,11 +23,17 @@ SearchState state_of(Searcher& searcher) {
 }  // namespace
 
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
-                       const std::atomic<bool>* abandon, SharedRating* shared) {
+                       const std::atomic<bool>* abandon, SharedRating* shared,
+                       Foresight* foresight) {
     searcher.cache.clear();
     SearchState state = state_of(searcher);
     state.abandon = abandon;
     state.shared = shared;
+    if (foresight != nullptr) {
+        foresight->values = Guess{};
+        state.foresee = foresight->next;
+        state.foreseen = foresight->values.data();
+    }
     const std::uint32_t t0 = tick_count();
     const float value = rate_move(state, move, board);
     const std::uint32_t t1 = tick_count();

@@ -32,11 +32,24 @@ using TurnRatings = std::array<Rating, 4>;
 
 // The ratings below search with the settings in force (search/settings.h).
 
+using Guess = std::array<float, 4>;
+
+// What a rating sees of the next turn on its way: the values of the four moves on `next`, the
+// Board that the rated move leads to with the tile the next turn places, as the search worked
+// them out (all 0 if it never expanded that Board). Nearly as deep as the ratings themselves,
+// they name the chooser's move there more often than a guess does, and cost nothing.
+struct Foresight {
+    Board next = 0;
+    Guess values{};
+};
+
 // Rates one move with an empty cache and fresh counters, timing the search alone. Once
 // `abandon` is set, gives up by throwing RatingAbandoned. With `shared`, open, helpers may rate
 // its subtrees below the cache's depths (search/shared_rating.h); the caller closes it after.
+// With `foresight`, fills in its values.
 Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
-                       const std::atomic<bool>* abandon = nullptr, SharedRating* shared = nullptr);
+                       const std::atomic<bool>* abandon = nullptr, SharedRating* shared = nullptr,
+                       Foresight* foresight = nullptr);
 
 // The scout of a shared rating of the move on the Board: lists its subtrees for the helpers,
 // from the top of its tree, until it has listed all or is told to stop.
@@ -51,7 +64,6 @@ void help_rating(Searcher& searcher, SharedRating& shared);
 // guess 4 levels deep, right nine times in ten at a seventh of the ratings' cost, made the game
 // slower on 4, 7 and 15 CPUs.
 constexpr std::int32_t guess_depth = 3;
-using Guess = std::array<float, 4>;
 // Gives up by throwing RatingAbandoned once `abandon` is set.
 Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon);
 // The move with the highest guessed value among those `playable` allows, the lower code on a tie;

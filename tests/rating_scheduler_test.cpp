@@ -50,6 +50,12 @@ void fail_from_first_failing(unsigned worker) {
     }
 }
 
+// A tile source for the plans: a new 2 in the first empty cell, on every turn.
+Board first_empty_peek(Board moved, int) {
+    const Board empty = empty_nibbles(moved);
+    return moved | (empty & (0 - empty));
+}
+
 // The four ratings of each Board, in the order of the plan, as the workers deliver them.
 void collect(RatingScheduler& s, std::span<const Board> boards, TurnRatings* out) {
     s.plan(boards);
@@ -121,10 +127,7 @@ TEST_F(ChooseMoveScheduler, APlanThatChangesKeepsWhatItStillNames) {
 // the best heuristic value's nor the first move.
 TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseRuledOut) {
     const Board board = 0x10000110447b;
-    const TilePeek peek = [](Board moved, int) {
-        const Board empty = empty_nibbles(moved);
-        return moved | (empty & (0 - empty));  // a new 2 in the first empty cell
-    };
+    const TilePeek peek = first_empty_peek;
     const auto next = [&](MoveCode move) { return peek(apply_move(board, move), 0); };
     RatingScheduler s(1);
     const MoveCode by_heuristic[] = {2, 3, 0, 1};
@@ -147,10 +150,7 @@ TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseR
 // next turn, before its ratings are done; the Boards beyond the queued ones keep their work.
 TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
     const Board board = 0x10000110447b;
-    const TilePeek peek = [](Board moved, int) {
-        const Board empty = empty_nibbles(moved);
-        return moved | (empty & (0 - empty));
-    };
+    const TilePeek peek = first_empty_peek;
     RatingScheduler s(4);
     const auto guessed = [&](Board b) {
         std::uint64_t seen = 0;
@@ -176,6 +176,40 @@ TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
     EXPECT_EQ(plan.boards[1], next);
     EXPECT_NE(std::find(plan.boards.begin(), plan.boards.end(), after), plan.boards.end());
     EXPECT_LE(plan.queued, guessed_plan_boards);
+}
+
+// A rating foresees the Board its move leads to on the next turn; the foresight outlives the
+// rating once the game moves on, and that Board needs no guess.
+TEST_F(ChooseMoveScheduler, ARatingsForesightOutlivesItAndSparesTheNextBoardsGuess) {
+    const Board board = 0x10000110447b;
+    const TilePeek peek = first_empty_peek;
+    RatingScheduler s(1);
+    const Plan p = plan_ahead(s, board, peek);
+    ASSERT_EQ(p.next.size(), p.boards.size());
+    s.plan(std::span(&board, 1), false, 1, std::span(p.next).first(1));
+    TurnRatings ratings;
+    collect(s, std::span(&board, 1), &ratings);
+    Searcher searcher;
+    for (MoveCode move = 0; move < 4; ++move) {
+        const Board moved = apply_move(board, move);
+        const Board next = moved == board ? 0 : peek(moved, 0);
+        EXPECT_EQ(p.next[0][move], next);
+        if (next == 0) continue;
+        Foresight f{next};
+        rate_move_timed(searcher, move, board, nullptr, nullptr, &f);
+        EXPECT_EQ(s.foreseen(next), std::optional<Guess>(f.values)) << "move " << move;
+    }
+    const std::int32_t best = best_move(ratings);
+    ASSERT_GE(best, 0);
+    const Board next = p.next[0][best];
+    s.plan(std::span(&next, 1), true);
+    ASSERT_TRUE(s.foreseen(next).has_value());
+    std::uint64_t seen = 0;
+    for (MoveCode move = 0; move < 4; ++move) {
+        while (!s.result(next, move)) seen = s.wait_for_more(seen);
+    }
+    // One worker takes the jobs in order, a guess before the ratings: none was queued.
+    EXPECT_FALSE(s.guess(next).has_value());
 }
 
 // A Board planned only to keep its work: its rating under way goes on to the end, and nothing

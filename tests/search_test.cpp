@@ -12,7 +12,9 @@
 #include "game/random.h"
 #include "runtime/fpu.h"
 #include "search/choose.h"
+#include "search/constants.h"
 #include "search/reference_search.h"
+#include "search/searcher.h"
 
 namespace {
 
@@ -211,6 +213,60 @@ TEST_F(SearchFigures, AGuessRatesAsItsShallowSearchAloneAfterTheFullRatings) {
                 << std::hex << b << " move " << move;
         }
     }
+}
+
+// A rating's foresight (searcher.h) reads values the search works out anyway: every figure stays
+// as it was, and each value is the next Board's move searched from one level down with that
+// Board's probability. At depth 3 only the top level is cached, so the values below owe nothing
+// to the order of the walk and a search from that Board alone must give them bit for bit.
+TEST_F(SearchFigures, AForesightHoldsTheNextBoardsValuesAndChangesNoFigure) {
+    Searcher searcher;
+    for (const Board b : {Board{0x10000110447b}, Board{0x211b123500440009},
+                          Board{0x10140026025a027b}, Board{0x213c003801160000}}) {
+        for (MoveCode move = 0; move < 4; ++move) {
+            const Board moved = apply_move(b, move);
+            if (moved == b) continue;
+            const std::uint64_t empty = empty_nibbles(moved);
+            const Board next = moved | (empty & -empty);  // a 2 in the first empty cell
+            const Rating plain = rate_move_timed(searcher, move, b);
+            Foresight foresight{next};
+            const Rating seeing = rate_move_timed(searcher, move, b, nullptr, nullptr, &foresight);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(seeing.value),
+                      std::bit_cast<std::uint32_t>(plain.value));
+            EXPECT_EQ(seeing.moves_tried, plain.moves_tried);
+            EXPECT_EQ(seeing.cache_hits, plain.cache_hits);
+            EXPECT_GE(guessed_move(foresight.values, {true, true, true, true}), 0)
+                << std::hex << b << " move " << move;
+
+            const SearchSettings shallow = search_settings_for(3, 0.0001f);
+            ScoreCache cache;
+            SearchState s{cache};
+            s.settings = shallow;
+            Guess values{};
+            s.foresee = next;
+            s.foreseen = values.data();
+            rate_move(s, move, b);
+            const float p = mul_rounded(div_rounded(1.0f, nibble_count(empty)), rank1_weight);
+            for (MoveCode m = 0; m < 4; ++m) {
+                float expected = 0.0f;
+                if (apply_move(next, m) != next) {
+                    ScoreCache alone_cache;
+                    SearchState alone{alone_cache};
+                    alone.settings = shallow;
+                    alone.prob_floor = shallow.min_probability;
+                    alone.depth = 1;
+                    expected = spawn_node(alone, apply_move(next, m), p);
+                }
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(values[m]),
+                          std::bit_cast<std::uint32_t>(expected))
+                    << std::hex << b << " move " << move << " then " << m;
+            }
+        }
+    }
+    // A Board the rating never reaches is never written.
+    Foresight elsewhere{Board{0x10000110447b}};
+    rate_move_timed(searcher, 0, Board{0x10000110447b}, nullptr, nullptr, &elsewhere);
+    EXPECT_EQ(elsewhere.values, Guess{});
 }
 
 }  // namespace
