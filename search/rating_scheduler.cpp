@@ -60,19 +60,34 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
-// The Board's foresight, kept from a rating gone or of a rating done; one that names no move
-// (its rating never expanded the Board) tells nothing.
+// The Board's foresight, kept from a rating gone or of a rating done or under way; one that
+// names no move (not known yet, or its rating never expanded the Board) tells nothing.
 const Guess* RatingScheduler::find_foreseen(Board board) const {
     for (const Foreseen& f : foreseen_) {
         if (f.board == board) return &f.values;
     }
     for (const Job& j : jobs_) {
-        if (j.next == board && j.state == State::done &&
-            guessed_move(j.foreseen, {true, true, true, true}) >= 0) {
+        if (j.next == board && guessed_move(j.foreseen, {true, true, true, true}) >= 0) {
             return &j.foreseen;
         }
     }
     return nullptr;
+}
+
+// Called by a worker's search as soon as its rating's foresight is known, long before the
+// rating ends: the chooser plans with it at once.
+void RatingScheduler::foreseen_by(Foresight& f) {
+    const Rater& rater = *static_cast<const Rater*>(f.context);
+    RatingScheduler& self = *rater.scheduler;
+    {
+        const std::lock_guard lock(self.mutex_);
+        Job* j = self.find(rater.board, rater.move);
+        if (j == nullptr || j->state != State::running || j->abandon != rater.abandon) return;
+        if (guessed_move(f.values, {true, true, true, true}) < 0) return;
+        j->foreseen = f.values;
+        ++self.news_;
+    }
+    self.finished_.notify_one();
 }
 
 bool RatingScheduler::rated_all(Board board) {
@@ -248,8 +263,8 @@ std::optional<Rating> RatingScheduler::use(Board board, MoveCode move) {
 
 std::uint64_t RatingScheduler::wait_for_more(std::uint64_t seen) {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_count_ > seen; });
-    return done_count_;
+    finished_.wait(lock, [&] { return news_ > seen; });
+    return news_;
 }
 
 void RatingScheduler::work(unsigned worker) {
@@ -289,7 +304,8 @@ void RatingScheduler::work(unsigned worker) {
         if (open_to_crew) next->shared = &shared;
         const Board board = next->board;
         const MoveCode move = next->move;
-        Foresight foresight{next->next};
+        Rater rater{this, board, move, &abandon};
+        Foresight foresight{next->next, {}, foreseen_by, &rater};
         send_helpers_away();
         const bool wake = idle_ > 0;  // for queued work or for this rating
         lock.unlock();
@@ -326,13 +342,12 @@ void RatingScheduler::work(unsigned worker) {
             j->guess = guess;
             j->foreseen = foresight.values;
             j->cpu_ns = cpu;
-            ++done_count_;
-            // Only the chooser waits, for the current turn's ratings, for a foresight and for
-            // Boards whose four ratings are done, which make a line of play ahead known: other
-            // results would wake it for nothing.
+            ++news_;
+            // Only the chooser waits, for the current turn's ratings and for Boards whose four
+            // ratings are done, which make a line of play ahead known: other results would
+            // wake it for nothing. A foresight woke it as soon as it was known.
             const bool wanted =
                 move == guess_job || board == jobs_.front().board ||
-                guessed_move(foresight.values, {true, true, true, true}) >= 0 ||
                 std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {
                     return k.board == board && k.move != guess_job && k.state == State::done;
                 }) == 4;

@@ -55,7 +55,11 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
 template <Pass P, class D, bool Foresee>
 inline float expand_child(SearchState& s, Board board, Board columns, float probability) {
     if constexpr (Foresee) {
-        if (board == s.foresee) return expand_player<P, D, true>(s, board, columns, probability);
+        if (board == s.foresight->next) {
+            const float v = expand_player<P, D, true>(s, board, columns, probability);
+            if (s.foresight->seen != nullptr) s.foresight->seen(*s.foresight);
+            return v;
+        }
     }
     return expand_player<P, D>(s, board, columns, probability);
 }
@@ -221,7 +225,7 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
         if (moved[code] != board) {
             const float v = spawn_children<P, D>(s, moved[code], moved_columns[code], probability);
             if (v > best) best = v;
-            if constexpr (Foresee) s.foreseen[code] = v;
+            if constexpr (Foresee) s.foresight->values[code] = v;
         }
     }
     --s.depth;
@@ -236,7 +240,7 @@ float expand_player(SearchState& s, Board board, Board columns, float probabilit
 // The top chance node of a rating, its children compared with the Board to foresee if any.
 template <Pass P, class D>
 float top_spawn(SearchState& s, Board board, Board columns, float probability) {
-    if (s.foreseen != nullptr) return spawn_children<P, D, true>(s, board, columns, probability);
+    if (s.foresight != nullptr) return spawn_children<P, D, true>(s, board, columns, probability);
     return spawn_children<P, D>(s, board, columns, probability);
 }
 

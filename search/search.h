@@ -1,6 +1,7 @@
 // The expectimax search: the rating of one move by depth- and probability-bounded look-ahead.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -10,6 +11,19 @@
 #include "search/settings.h"
 
 class SharedRating;
+
+// What a rating sees of the next turn on its way: the values of the four moves on `next`, the
+// Board that the rated move leads to with the tile the next turn places, as the search works
+// them out (0 for a move that changes nothing, all 0 if the search never expands that Board).
+// Searched nearly as deep as the ratings themselves, they name the chooser's move there more
+// often than a guess does, and cost nothing. `seen`, if set, is called as soon as they are all
+// worked out, long before the rating ends.
+struct Foresight {
+    Board next = 0;
+    std::array<float, 4> values{};
+    void (*seen)(Foresight&) = nullptr;
+    void* context = nullptr;  // for `seen`
+};
 
 struct SearchState {
     ScoreCache& cache;  // this rating's cache, empty at the start
@@ -31,13 +45,10 @@ struct SearchState {
     // them for the helpers without working out any value.
     SharedRating* shared = nullptr;
     bool scout = false;
-    // Optional: the four values of `foresee`'s moves, written if the search expands that Board
-    // as a child of its top chance node (a move that changes nothing is not written). The Board
-    // of the next turn, as the rated move leads to it, is one of those, and its tiles' sum
-    // appears at no other depth of the tree: its values are searched nearly as deep as the
-    // rating's own.
-    Board foresee = 0;
-    float* foreseen = nullptr;
+    // Optional: written if the search expands the foresight's Board as a child of its top
+    // chance node. The Board of the next turn, as the rated move leads to it, is one of those,
+    // and its tiles' sum appears at no other depth of the tree.
+    Foresight* foresight = nullptr;
 };
 
 // Thrown out of a search whose result is no longer wanted.

@@ -29,11 +29,8 @@ Rating rate_move_timed(Searcher& searcher, MoveCode move, Board board,
     SearchState state = state_of(searcher);
     state.abandon = abandon;
     state.shared = shared;
-    if (foresight != nullptr) {
-        foresight->values = Guess{};
-        state.foresee = foresight->next;
-        state.foreseen = foresight->values.data();
-    }
+    if (foresight != nullptr) foresight->values = Guess{};
+    state.foresight = foresight;
     const std::uint32_t t0 = tick_count();
     const float value = rate_move(state, move, board);
     const std::uint32_t t1 = tick_count();

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "search/score_cache.h"
+#include "search/search.h"
 #include "search/search_memo.h"
 #include "search/settings.h"
 
@@ -33,15 +34,6 @@ using TurnRatings = std::array<Rating, 4>;
 // The ratings below search with the settings in force (search/settings.h).
 
 using Guess = std::array<float, 4>;
-
-// What a rating sees of the next turn on its way: the values of the four moves on `next`, the
-// Board that the rated move leads to with the tile the next turn places, as the search worked
-// them out (all 0 if it never expanded that Board). Nearly as deep as the ratings themselves,
-// they name the chooser's move there more often than a guess does, and cost nothing.
-struct Foresight {
-    Board next = 0;
-    Guess values{};
-};
 
 // Rates one move with an empty cache and fresh counters, timing the search alone. Once
 // `abandon` is set, gives up by throwing RatingAbandoned. With `shared`, open, helpers may rate

@@ -229,8 +229,22 @@ TEST_F(SearchFigures, AForesightHoldsTheNextBoardsValuesAndChangesNoFigure) {
             const std::uint64_t empty = empty_nibbles(moved);
             const Board next = moved | (empty & -empty);  // a 2 in the first empty cell
             const Rating plain = rate_move_timed(searcher, move, b);
-            Foresight foresight{next};
+            // Told once, as soon as the values are all known: they are the final ones.
+            struct Told {
+                int times = 0;
+                Guess values{};
+            } told;
+            Foresight foresight{next,
+                                {},
+                                [](Foresight& f) {
+                                    Told& t = *static_cast<Told*>(f.context);
+                                    ++t.times;
+                                    t.values = f.values;
+                                },
+                                &told};
             const Rating seeing = rate_move_timed(searcher, move, b, nullptr, nullptr, &foresight);
+            EXPECT_EQ(told.times, 1);
+            EXPECT_EQ(told.values, foresight.values);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(seeing.value),
                       std::bit_cast<std::uint32_t>(plain.value));
             EXPECT_EQ(seeing.moves_tried, plain.moves_tried);
@@ -242,10 +256,10 @@ TEST_F(SearchFigures, AForesightHoldsTheNextBoardsValuesAndChangesNoFigure) {
             ScoreCache cache;
             SearchState s{cache};
             s.settings = shallow;
-            Guess values{};
-            s.foresee = next;
-            s.foreseen = values.data();
+            Foresight shallow_foresight{next};
+            s.foresight = &shallow_foresight;
             rate_move(s, move, b);
+            const Guess& values = shallow_foresight.values;
             const float p = mul_rounded(div_rounded(1.0f, nibble_count(empty)), rank1_weight);
             for (MoveCode m = 0; m < 4; ++m) {
                 float expected = 0.0f;
