@@ -75,19 +75,17 @@ const Guess* RatingScheduler::find_foreseen(Board board) const {
 }
 
 // Called by a worker's search as soon as its rating's foresight is known, long before the
-// rating ends: the chooser plans with it at once.
+// rating ends: the chooser plans with it when it is next woken, which is soon. Waking it for
+// each foresight as well cost system time and made no game quicker (measured on 2, 4 and 15
+// CPUs).
 void RatingScheduler::foreseen_by(Foresight& f) {
     const Rater& rater = *static_cast<const Rater*>(f.context);
     RatingScheduler& self = *rater.scheduler;
-    {
-        const std::lock_guard lock(self.mutex_);
-        Job* j = self.find(rater.board, rater.move);
-        if (j == nullptr || j->state != State::running || j->abandon != rater.abandon) return;
-        if (guessed_move(f.values, {true, true, true, true}) < 0) return;
+    const std::lock_guard lock(self.mutex_);
+    Job* j = self.find(rater.board, rater.move);
+    if (j != nullptr && j->state == State::running && j->abandon == rater.abandon) {
         j->foreseen = f.values;
-        ++self.news_;
     }
-    self.finished_.notify_one();
 }
 
 bool RatingScheduler::rated_all(Board board) {
@@ -263,8 +261,8 @@ std::optional<Rating> RatingScheduler::use(Board board, MoveCode move) {
 
 std::uint64_t RatingScheduler::wait_for_more(std::uint64_t seen) {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return news_ > seen; });
-    return news_;
+    finished_.wait(lock, [&] { return done_count_ > seen; });
+    return done_count_;
 }
 
 void RatingScheduler::work(unsigned worker) {
@@ -342,10 +340,10 @@ void RatingScheduler::work(unsigned worker) {
             j->guess = guess;
             j->foreseen = foresight.values;
             j->cpu_ns = cpu;
-            ++news_;
+            ++done_count_;
             // Only the chooser waits, for the current turn's ratings and for Boards whose four
             // ratings are done, which make a line of play ahead known: other results would
-            // wake it for nothing. A foresight woke it as soon as it was known.
+            // wake it for nothing.
             const bool wanted =
                 move == guess_job || board == jobs_.front().board ||
                 std::count_if(jobs_.begin(), jobs_.end(), [&](const Job& k) {

@@ -67,9 +67,9 @@ class RatingScheduler {
     // The same, for the caller that plays by it: the rating counts as used.
     std::optional<Rating> use(Board board, MoveCode move);
 
-    // Blocks until more ratings are done or foresights known than `seen` counts, and returns
-    // their count. It is woken by a rating of the plan's first Board, one that completes its
-    // Board's four, a guess or a foresight.
+    // Blocks until more ratings are done than `seen` counts, and returns their count. It is
+    // woken by a rating of the plan's first Board, one that completes its Board's four, or a
+    // guess.
     std::uint64_t wait_for_more(std::uint64_t seen);
 
   private:
@@ -124,8 +124,8 @@ class RatingScheduler {
         Guess values;
     };
     std::vector<Foreseen> foreseen_;
-    std::uint64_t news_ = 0;  // ratings done and foresights known
-    unsigned idle_ = 0;       // workers waiting for work
+    std::uint64_t done_count_ = 0;
+    unsigned idle_ = 0;  // workers waiting for work
     bool stopping_ = false;
     unsigned asked_;
     SchedulerHooks hooks_;
