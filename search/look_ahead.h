@@ -26,7 +26,7 @@ constexpr std::size_t kept_plan_boards = 64;
 // The Boards whose ratings are wanted, the most urgent first: the Board itself, then the Boards
 // the game may reach from it, the likeliest first by the odds of the choices on the way: certain
 // once a Board's four ratings are done; before, from the foresight of the rating that led there
-// (searcher.h) or else from the Board's guess; and from the heuristic value of where its moves
+// (search/search.h) or else from the Board's guess; and from the heuristic value of where its moves
 // lead for the Board itself while it has neither. A move that the ratings done rule out leads
 // nowhere. Without a peek, the Board alone. The Boards from `queued` on are reachable still but
 // less likely: the work under way or done for them is kept, none is started.
