@@ -60,6 +60,14 @@ RatingScheduler::Job* RatingScheduler::find(Board board, MoveCode move) {
     return nullptr;
 }
 
+// The job while the worker with this flag still runs it: not once it has left the plan, even if
+// planned again since.
+RatingScheduler::Job* RatingScheduler::running_by(Board board, MoveCode move,
+                                                  const std::atomic<bool>* abandon) {
+    Job* j = find(board, move);
+    return j != nullptr && j->state == State::running && j->abandon == abandon ? j : nullptr;
+}
+
 // The Board's foresight, kept from a rating gone or of a rating done or under way; one that
 // names no move (not known yet, or its rating never expanded the Board) tells nothing.
 const Guess* RatingScheduler::find_foreseen(Board board) const {
@@ -82,10 +90,7 @@ void RatingScheduler::foreseen_by(Foresight& f) {
     const Rater& rater = *static_cast<const Rater*>(f.context);
     RatingScheduler& self = *rater.scheduler;
     const std::lock_guard lock(self.mutex_);
-    Job* j = self.find(rater.board, rater.move);
-    if (j != nullptr && j->state == State::running && j->abandon == rater.abandon) {
-        j->foreseen = f.values;
-    }
+    if (Job* j = self.running_by(rater.board, rater.move, rater.abandon)) j->foreseen = f.values;
 }
 
 bool RatingScheduler::rated_all(Board board) {
@@ -326,8 +331,8 @@ void RatingScheduler::work(unsigned worker) {
         }
         const std::uint64_t cpu = cpu_now() - t0;
         lock.lock();
-        Job* j = find(board, move);
-        const bool mine = j != nullptr && j->state == State::running && j->abandon == &abandon;
+        Job* j = running_by(board, move, &abandon);
+        const bool mine = j != nullptr;
         if (mine) j->shared = nullptr;  // nobody joins the rating from now on
         if (count_cpu_ && move == guess_job) {
             CpuTally::add(tally_.guessing, cpu);

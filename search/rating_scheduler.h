@@ -99,6 +99,7 @@ class RatingScheduler {
     std::size_t queued_count() const;
     static bool is_queued(const Job& j);
     Job* find(Board board, MoveCode move);
+    Job* running_by(Board board, MoveCode move, const std::atomic<bool>* abandon);
     const Guess* find_foreseen(Board board) const;
     // A rating under way, for its foresight.
     struct Rater {

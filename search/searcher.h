@@ -11,8 +11,6 @@
 #include "search/search_memo.h"
 #include "search/settings.h"
 
-class SharedRating;
-
 // What one searcher keeps from one rating to the next: the cache's memory (emptied before
 // every rating) and the memo of pure subresults, with the settings it was filled under. It
 // belongs to one thread.
