@@ -53,7 +53,18 @@ struct Confidence {
     }
 };
 
-// The guess: right 78.9% of the time.
+// The guesses 2 and 3 levels deep: right 70.0% and 78.9% of the time.
+constexpr Confidence shallow_guess_confidence{{{{0.0035f, 0.48f},
+                                                {0.0076f, 0.52f},
+                                                {0.0126f, 0.59f},
+                                                {0.0187f, 0.62f},
+                                                {0.0259f, 0.65f},
+                                                {0.0350f, 0.73f},
+                                                {0.0481f, 0.82f},
+                                                {0.0669f, 0.78f},
+                                                {0.1007f, 0.86f}}},
+                                              0.939f,
+                                              0.78f};
 constexpr Confidence guess_confidence{{{{0.0026f, 0.53f},
                                         {0.0057f, 0.58f},
                                         {0.0095f, 0.71f},
@@ -65,6 +76,10 @@ constexpr Confidence guess_confidence{{{{0.0026f, 0.53f},
                                         {0.0845f, 0.92f}}},
                                       0.977f,
                                       0.83f};
+
+const Confidence& guess_confidence_of(const RatingScheduler& scheduler) {
+    return guess_depth(scheduler.workers()) == 2 ? shallow_guess_confidence : guess_confidence;
+}
 
 // The foresight of the chooser's rating on the turn before: right 81.9% of the time.
 constexpr Confidence foresight_confidence{{{{0.0025f, 0.51f},
@@ -126,7 +141,7 @@ std::optional<Odds> move_odds(RatingScheduler& scheduler, Board board) {
         return ranked_odds(rated, *foreseen, foresight_confidence);
     }
     if (const std::optional<Guess> guess = scheduler.guess(board)) {
-        return ranked_odds(rated, *guess, guess_confidence);
+        return ranked_odds(rated, *guess, guess_confidence_of(scheduler));
     }
     return std::nullopt;
 }
@@ -156,13 +171,14 @@ Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
     });
     std::array<MoveCode, 4> order;
     for (int i = 0; i < n; ++i) order[i] = next[i].move;
-    return share_out(order, n, 0.5f, guess_confidence.second_when_missed);
+    return share_out(order, n, 0.5f, guess_confidence_of(scheduler).second_when_missed);
 }
 
 }  // namespace
 
 bool guesses_pay(const RatingScheduler& scheduler) {
-    return scheduler.workers() >= 2 && search_settings().depth >= guess_depth + 2;
+    return scheduler.workers() >= 2 &&
+           search_settings().depth >= guess_depth(scheduler.workers()) + 2;
 }
 
 Plan plan_ahead(RatingScheduler& scheduler, Board board, TilePeek peek) {

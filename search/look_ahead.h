@@ -13,7 +13,7 @@ using TilePeek = Board (*)(Board moved, int turns_later);
 
 // Whether the plan guesses the choices ahead (searcher.h): not under settings too shallow for a
 // guess to cost less than the ratings, nor with one worker, which rates nothing ahead. On 2 CPUs
-// the guesses take 2% of the CPU time and save more than that in ratings given up.
+// the guesses take under 1% of the CPU time and save more than that in ratings given up.
 bool guesses_pay(const RatingScheduler& scheduler);
 
 // How many Boards the plan holds, with guesses and without, and how many turns past the current

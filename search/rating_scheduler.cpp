@@ -320,7 +320,7 @@ void RatingScheduler::work(unsigned worker) {
         const std::uint64_t t0 = cpu_now();
         try {
             if (move == guess_job) {
-                guess = guess_ratings(searcher, board, &abandon);
+                guess = guess_ratings(searcher, board, guess_depth(workers()), &abandon);
             } else {
                 r = rate_move_timed(searcher, move, board, &abandon,
                                     open_to_crew ? &shared : nullptr,

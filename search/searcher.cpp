@@ -68,12 +68,13 @@ void help_rating(Searcher& searcher, SharedRating& shared) {
     shared.help(rate);
 }
 
-Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon) {
+Guess guess_ratings(Searcher& searcher, Board board, std::int32_t depth,
+                    const std::atomic<bool>* abandon) {
     // The memo's entries depend on the floor alone, not on the depth: the subtrees it keeps are
     // two levels below the cache at every depth (search/settings.h). So the guess shares it.
     SearchState start = state_of(searcher);
-    start.settings.depth = guess_depth;
-    start.settings.cache_depth = cache_depth_for(guess_depth);
+    start.settings.depth = depth;
+    start.settings.cache_depth = cache_depth_for(depth);
     start.abandon = abandon;
     Guess guess;
     for (MoveCode move = 0; move < 4; ++move) {

@@ -49,13 +49,17 @@ void scout_rating(Searcher& searcher, SharedRating& shared, MoveCode move, Board
 void help_rating(Searcher& searcher, SharedRating& shared);
 
 // A guess of the move the chooser will play on a Board, long before its ratings are done: the
-// four moves rated by a search only guess_depth levels deep, which costs about a thirtieth of the
-// ratings and names the chooser's move four times in five (measured over the standard game). A
-// guess 4 levels deep, right nine times in ten at a seventh of the ratings' cost, made the game
-// slower on 4, 7 and 15 CPUs.
-constexpr std::int32_t guess_depth = 3;
+// four moves rated by a search only a few levels deep (measured over the standard game): 2 levels
+// cost about a five-hundredth of the ratings and name the chooser's move 70% of the time, 3 levels
+// a thirtieth and 79%, 4 levels a seventh and 89%. The misses cost ratings ahead that the game
+// does not reach, and these grow with the workers: up to 4, 2 levels lose no more of them than 3
+// and the game is quicker; with more, 3 levels; 4 made the game slower on 4, 7 and 15 CPUs.
+constexpr std::int32_t guess_depth(unsigned workers) {
+    return workers <= 4 ? 2 : 3;
+}
 // Gives up by throwing RatingAbandoned once `abandon` is set.
-Guess guess_ratings(Searcher& searcher, Board board, const std::atomic<bool>* abandon);
+Guess guess_ratings(Searcher& searcher, Board board, std::int32_t depth,
+                    const std::atomic<bool>* abandon);
 // The move with the highest guessed value among those `playable` allows, the lower code on a tie;
 // -1 if none is above 0.
 std::int32_t guessed_move(const Guess& guess, const std::array<bool, 4>& playable);

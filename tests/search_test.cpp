@@ -203,14 +203,17 @@ TEST_F(SearchFigures, AGuessRatesAsItsShallowSearchAloneAfterTheFullRatings) {
     for (const Board b : {Board{0x10000110447b}, Board{0x211b123500440009},
                           Board{0x10140026025a027b}, Board{0x3434434334343403}}) {
         for (MoveCode move = 0; move < 4; ++move) rate_move_timed(searcher, move, b);
-        const Guess guess = guess_ratings(searcher, b, nullptr);
-        for (MoveCode move = 0; move < 4; ++move) {
-            ScoreCache cache;
-            SearchState alone{cache};
-            alone.settings = search_settings_for(guess_depth, search_settings().min_probability);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(guess[move]),
-                      std::bit_cast<std::uint32_t>(rate_move(alone, move, b)))
-                << std::hex << b << " move " << move;
+        for (const unsigned workers : {2u, 15u}) {
+            const std::int32_t depth = guess_depth(workers);
+            const Guess guess = guess_ratings(searcher, b, depth, nullptr);
+            for (MoveCode move = 0; move < 4; ++move) {
+                ScoreCache cache;
+                SearchState alone{cache};
+                alone.settings = search_settings_for(depth, search_settings().min_probability);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(guess[move]),
+                          std::bit_cast<std::uint32_t>(rate_move(alone, move, b)))
+                    << std::hex << b << " depth " << std::dec << depth << " move " << move;
+            }
         }
     }
 }
