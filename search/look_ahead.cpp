@@ -53,32 +53,35 @@ struct Confidence {
     }
 };
 
-// The guesses 2 and 3 levels deep: right 70.0% and 78.9% of the time.
-constexpr Confidence shallow_guess_confidence{{{{0.0035f, 0.48f},
-                                                {0.0076f, 0.52f},
-                                                {0.0126f, 0.59f},
-                                                {0.0187f, 0.62f},
-                                                {0.0259f, 0.65f},
-                                                {0.0350f, 0.73f},
-                                                {0.0481f, 0.82f},
-                                                {0.0669f, 0.78f},
-                                                {0.1007f, 0.86f}}},
-                                              0.939f,
-                                              0.78f};
-constexpr Confidence guess_confidence{{{{0.0026f, 0.53f},
-                                        {0.0057f, 0.58f},
-                                        {0.0095f, 0.71f},
-                                        {0.0141f, 0.75f},
-                                        {0.0200f, 0.80f},
-                                        {0.0277f, 0.85f},
-                                        {0.0375f, 0.88f},
-                                        {0.0539f, 0.90f},
-                                        {0.0845f, 0.92f}}},
-                                      0.977f,
-                                      0.83f};
+// The guess 2 levels deep: right 70.0% of the time.
+constexpr Confidence two_level_guess_confidence{{{{0.0035f, 0.48f},
+                                                  {0.0076f, 0.52f},
+                                                  {0.0126f, 0.59f},
+                                                  {0.0187f, 0.62f},
+                                                  {0.0259f, 0.65f},
+                                                  {0.0350f, 0.73f},
+                                                  {0.0481f, 0.82f},
+                                                  {0.0669f, 0.78f},
+                                                  {0.1007f, 0.86f}}},
+                                                0.939f,
+                                                0.78f};
+// The guess 3 levels deep: right 78.9% of the time.
+constexpr Confidence three_level_guess_confidence{{{{0.0026f, 0.53f},
+                                                    {0.0057f, 0.58f},
+                                                    {0.0095f, 0.71f},
+                                                    {0.0141f, 0.75f},
+                                                    {0.0200f, 0.80f},
+                                                    {0.0277f, 0.85f},
+                                                    {0.0375f, 0.88f},
+                                                    {0.0539f, 0.90f},
+                                                    {0.0845f, 0.92f}}},
+                                                  0.977f,
+                                                  0.83f};
 
-const Confidence& guess_confidence_of(const RatingScheduler& scheduler) {
-    return guess_depth(scheduler.workers()) == 2 ? shallow_guess_confidence : guess_confidence;
+// The table of the guesses that the scheduler's workers make.
+const Confidence& guess_confidence(const RatingScheduler& scheduler) {
+    return guess_depth(scheduler.workers()) == 2 ? two_level_guess_confidence
+                                                 : three_level_guess_confidence;
 }
 
 // The foresight of the chooser's rating on the turn before: right 81.9% of the time.
@@ -141,7 +144,7 @@ std::optional<Odds> move_odds(RatingScheduler& scheduler, Board board) {
         return ranked_odds(rated, *foreseen, foresight_confidence);
     }
     if (const std::optional<Guess> guess = scheduler.guess(board)) {
-        return ranked_odds(rated, *guess, guess_confidence_of(scheduler));
+        return ranked_odds(rated, *guess, guess_confidence(scheduler));
     }
     return std::nullopt;
 }
@@ -171,7 +174,7 @@ Odds first_odds(RatingScheduler& scheduler, Board board, TilePeek peek) {
     });
     std::array<MoveCode, 4> order;
     for (int i = 0; i < n; ++i) order[i] = next[i].move;
-    return share_out(order, n, 0.5f, guess_confidence_of(scheduler).second_when_missed);
+    return share_out(order, n, 0.5f, guess_confidence(scheduler).second_when_missed);
 }
 
 }  // namespace
