@@ -148,8 +148,10 @@ TEST_F(ChooseMoveScheduler, ThePlanPutsTheLikeliestNextBoardsFirstAndDropsThoseR
 
 // Once a Board's choice is guessed, the plan follows the guessed move's line of play past the
 // next turn, before its ratings are done; the Boards beyond the queued ones keep their work.
+// On this Board and the next the guess, the ratings and the foresight name the same move, so the
+// plan follows that line whatever the workers have done by the time it is made.
 TEST_F(ChooseMoveScheduler, ThePlanFollowsTheGuessedLineBeyondTheNextBoard) {
-    const Board board = 0x10000110447b;
+    const Board board = 0x10140026025a027b;
     const TilePeek peek = first_empty_peek;
     RatingScheduler s(4);
     const auto guessed = [&](Board b) {
