@@ -112,14 +112,15 @@ for k in "${!sets[@]}"; do
             status=1
         fi
     done
+    label="$(count_cpus "${sets[$k]}") (${sets[$k]})"
     if [ ! -s "$work/set$k.counted" ]; then
-        echo "| $(count_cpus "${sets[$k]}") (${sets[$k]}) | 0 (every run outlasted the one thread) | | | | | |"
+        echo "| $label | 0 (every run outlasted the one thread) | | | | | |"
         continue
     fi
     while read -r i; do
         echo "CPUs ${sets[$k]}, run $i: $(cat "$work/set$k.$i.time"); $(grep 'cpu seconds' "$work/set$k.$i.err" || true)" >&2
         cat "$work/set$k.$i.time"
-    done <"$work/set$k.counted" | awk -v w="$one_wall" -v c="$one_cpu_s" -v set="$(count_cpus "${sets[$k]}") (${sets[$k]})" '
+    done <"$work/set$k.counted" | awk -v w="$one_wall" -v c="$one_cpu_s" -v set="$label" '
         { n++; wall += $1; cpu += $2 + $3; if ($4 > rss) rss = $4 }
         END {
             printf "| %s | %d | %.1f s | %.2f× | %.1f s | %.2f× | %.1f MB |\n",
