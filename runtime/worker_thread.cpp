@@ -1,15 +1,25 @@
 #include "runtime/worker_thread.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <system_error>
 
 WorkerThread::WorkerThread(std::function<void()> body) : body_(std::move(body)) {
+    // The signals that stop the program go to the thread that started the workers, whose waits
+    // they cut short, not to a worker deep in a search, which may hold one back while the program
+    // plays on (ThreadSanitizer runs a handler only at the thread's next call into the system).
+    // A thread starts with the mask of the thread that creates it.
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, s);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     pthread_attr_t attr;
     int error = ::pthread_attr_init(&attr);
     if (error == 0) error = ::pthread_attr_setstacksize(&attr, stack_size);
     if (error == 0) error = ::pthread_create(&thread_, &attr, run, this);
     ::pthread_attr_destroy(&attr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (error != 0) throw std::system_error(error, std::generic_category(), "pthread_create");
 }
 
